@@ -1,0 +1,38 @@
+# The two commands: `make demo` (build everything, run the installer) and
+# `make test` (build everything, run every test). Both run tools/setup.sh first.
+SHELL := /bin/bash
+TOP := $(CURDIR)
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup build build-host build-i686 build-x64 test demo dist clean
+
+all: build
+
+setup:
+	@bash tools/setup.sh
+
+build-host: setup
+	@cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build/host -j $(JOBS)
+
+build-i686: build-host
+	@cmake -S . -B build/i686 -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(TOP)/cmake/toolchain-i686.cmake \
+	  -DZMTPACK=$(TOP)/dist/zmtpack >/dev/null
+	@cmake --build build/i686 -j $(JOBS)
+
+build-x64: build-host
+	@cmake -S . -B build/x64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(TOP)/cmake/toolchain-x86_64.cmake \
+	  -DZMTPACK=$(TOP)/dist/zmtpack >/dev/null
+	@cmake --build build/x64 -j $(JOBS)
+
+build: build-host build-i686 build-x64
+	@printf 'subdirs("host")\nsubdirs("x64")\n' > build/CTestTestfile.cmake
+
+test: build
+	@tools/with-display.sh ctest --test-dir build --output-on-failure -j $(JOBS)
+
+demo: build
+	@tools/demo.sh
+
+clean:
+	rm -rf build/host build/i686 build/x64 build/wine build/CTestTestfile.cmake dist

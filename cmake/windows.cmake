@@ -1,0 +1,81 @@
+# Windows programs (i686 shipping build, x86_64 test build).
+enable_language(RC)
+include(${CMAKE_CURRENT_LIST_DIR}/zlib_sources.cmake)
+
+if(ZEMTAR_TARGET_BITS EQUAL 32)
+  set(ZEMTAR_OUT ${ZEMTAR_DIST})
+else()
+  set(ZEMTAR_OUT ${ZEMTAR_DIST}/x64)
+endif()
+file(MAKE_DIRECTORY ${ZEMTAR_OUT} ${ZEMTAR_OUT}/stub)
+
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${ZEMTAR_TOP} --codepage=1252")
+set(CMAKE_C_FLAGS_INIT "")
+set(CMAKE_BUILD_TYPE "" CACHE STRING "" FORCE)
+
+# Flags of the programs: small, no exceptions, no RTTI, ANSI, static runtime.
+add_library(program_flags INTERFACE)
+target_compile_options(program_flags INTERFACE
+  -Os -ffunction-sections -fdata-sections -Wall -Wextra -Wno-unused-parameter
+  -Wno-cast-function-type -Wno-missing-field-initializers
+  $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
+target_compile_definitions(program_flags INTERFACE
+  WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501 _WIN32_IE=0x0500)
+target_include_directories(program_flags INTERFACE ${ZEMTAR_TOP} ${ZLIB_INCLUDE_DIRS})
+target_link_options(program_flags INTERFACE
+  -static -static-libgcc -static-libstdc++ -Wl,--gc-sections -Wl,--no-insert-timestamp -s)
+
+set(SYSTEM_LIBS ole32 oleaut32 uuid shell32 shlwapi comdlg32 comctl32 lz32 gdi32 user32 advapi32 kernel32)
+
+# --- zlibc.dll: zlib + minizip, cdecl exports by plain name -----------------
+add_library(zlibc SHARED ${ZLIB_CORE_SOURCES} ${MINIZIP_SOURCES} ${ZEMTAR_TOP}/payload/zlibc.def)
+set_target_properties(zlibc PROPERTIES PREFIX "" OUTPUT_NAME zlibc)
+target_include_directories(zlibc PRIVATE ${ZLIB_INCLUDE_DIRS})
+target_compile_definitions(zlibc PRIVATE NOCRYPT NOUNCRYPT)
+target_compile_options(zlibc PRIVATE -Os -ffunction-sections -fdata-sections -w)
+target_link_options(zlibc PRIVATE -static-libgcc -Wl,--gc-sections -Wl,--no-insert-timestamp -s)
+
+# --- the embedded block: SZDD-compressed zlibc.dll with its length word and
+#     the SHA-256 digest of the expanded library ------------------------------
+set(LIBRARY_BLOCK_CPP ${CMAKE_CURRENT_BINARY_DIR}/generated/library_block.cpp)
+add_custom_command(
+  OUTPUT ${LIBRARY_BLOCK_CPP}
+  COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:zlibc> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/generated
+          -DOUT=${LIBRARY_BLOCK_CPP} -P ${ZEMTAR_TOP}/resources/embed_library.cmake
+  DEPENDS zlibc ${ZEMTAR_TOP}/resources/embed_library.cmake
+  COMMENT "Compressing zlibc.dll into the installer's data")
+add_custom_target(library_block DEPENDS ${LIBRARY_BLOCK_CPP})
+
+# --- installer core: everything but the entry point -------------------------
+file(GLOB SETUP_CORE_SOURCES CONFIGURE_DEPENDS
+  ${ZEMTAR_TOP}/common/*.cpp ${ZEMTAR_TOP}/setup/*.cpp ${ZEMTAR_TOP}/payload/*.cpp
+  ${ZEMTAR_TOP}/wizard/*.cpp ${ZEMTAR_TOP}/install/*.cpp)
+list(REMOVE_ITEM SETUP_CORE_SOURCES ${ZEMTAR_TOP}/setup/main.cpp)
+add_library(setup_core STATIC ${SETUP_CORE_SOURCES} ${LIBRARY_BLOCK_CPP})
+target_link_libraries(setup_core PUBLIC program_flags ${SYSTEM_LIBS})
+add_dependencies(setup_core library_block)
+
+add_executable(zmtsetup WIN32 ${ZEMTAR_TOP}/setup/main.cpp ${ZEMTAR_TOP}/resources/zmtsetup.rc)
+target_link_libraries(zmtsetup PRIVATE setup_core)
+set_target_properties(zmtsetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEMTAR_OUT}/stub)
+
+# --- uninstaller -------------------------------------------------------------
+if(EXISTS ${ZEMTAR_TOP}/remover/main.cpp)
+file(GLOB REMOVER_CORE_SOURCES CONFIGURE_DEPENDS ${ZEMTAR_TOP}/common/*.cpp ${ZEMTAR_TOP}/remover/*.cpp)
+list(REMOVE_ITEM REMOVER_CORE_SOURCES ${ZEMTAR_TOP}/remover/main.cpp)
+add_library(remover_core STATIC ${REMOVER_CORE_SOURCES})
+target_link_libraries(remover_core PUBLIC program_flags ${SYSTEM_LIBS})
+add_executable(zmtremov WIN32 ${ZEMTAR_TOP}/remover/main.cpp ${ZEMTAR_TOP}/resources/zmtremov.rc)
+target_link_libraries(zmtremov PRIVATE remover_core)
+set_target_properties(zmtremov PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEMTAR_OUT})
+endif()
+
+# --- sample payload and the finished installer --------------------------------
+if(EXISTS ${ZEMTAR_TOP}/sample/CMakeLists.txt)
+  add_subdirectory(${ZEMTAR_TOP}/sample ${CMAKE_CURRENT_BINARY_DIR}/sample)
+endif()
+
+# --- tests (64-bit build only: this kernel runs no 32-bit code) --------------
+if(ZEMTAR_TARGET_BITS EQUAL 64)
+  add_subdirectory(${ZEMTAR_TOP}/tests/win ${CMAKE_CURRENT_BINARY_DIR}/tests)
+endif()

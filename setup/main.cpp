@@ -1,0 +1,18 @@
+// Program entry of zmtsetup: the wait dialog prepares the run, then the
+// wizard shows; the central object is destroyed before returning 0.
+#include <windows.h>
+
+#include "resources/resource_ids.h"
+#include "setup/setup_app.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
+  SetupApp app(instance, command_line);
+  g_app = &app;
+  if (DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PROGRESS), nullptr,
+                      InitDialogProc, 0) == 1) {
+    DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_WIZARD), nullptr,
+                    WizardDialogProc, 0);
+  }
+  g_app = nullptr;
+  return 0;
+}
