@@ -28,12 +28,26 @@ target_link_options(program_flags INTERFACE
 set(SYSTEM_LIBS ole32 oleaut32 uuid shell32 shlwapi comdlg32 comctl32 lz32 gdi32 user32 advapi32 kernel32)
 
 # --- zlibc.dll: zlib + minizip, cdecl exports by plain name -----------------
-add_library(zlibc SHARED ${ZLIB_CORE_SOURCES} ${MINIZIP_SOURCES} ${ZEMTAR_TOP}/payload/zlibc.def)
+# Only what the archive functions need: no gz* file functions, no one-shot
+# compress/uncompress; CRC tables built at first use; no C runtime start-up.
+set(ZLIBC_SOURCES ${ZLIB_CORE_SOURCES})
+list(FILTER ZLIBC_SOURCES EXCLUDE REGEX "/(gz[a-z]+|compress|uncompr)\\.c$")
+add_library(zlibc SHARED ${ZLIBC_SOURCES} ${MINIZIP_SOURCES}
+            ${ZEMTAR_TOP}/payload/zlibc_entry.c ${ZEMTAR_TOP}/payload/zlibc.def)
 set_target_properties(zlibc PROPERTIES PREFIX "" OUTPUT_NAME zlibc)
 target_include_directories(zlibc PRIVATE ${ZLIB_INCLUDE_DIRS})
-target_compile_definitions(zlibc PRIVATE NOCRYPT NOUNCRYPT)
-target_compile_options(zlibc PRIVATE -Os -ffunction-sections -fdata-sections -w)
-target_link_options(zlibc PRIVATE -static-libgcc -Wl,--gc-sections -Wl,--no-insert-timestamp -s)
+target_compile_definitions(zlibc PRIVATE NOCRYPT NOUNCRYPT DYNAMIC_CRC_TABLE)
+target_compile_options(zlibc PRIVATE -Os -ffunction-sections -fdata-sections
+                       -fno-asynchronous-unwind-tables -fno-ident -w)
+if(ZEMTAR_TARGET_BITS EQUAL 32)
+  target_compile_options(zlibc PRIVATE -mpreferred-stack-boundary=2)
+  set(ZLIBC_ENTRY _ZlibcEntry@12)
+else()
+  set(ZLIBC_ENTRY ZlibcEntry)
+endif()
+target_link_options(zlibc PRIVATE -nostartfiles -Wl,-e,${ZLIBC_ENTRY} -static-libgcc
+                    -Wl,--gc-sections -Wl,--no-insert-timestamp -s)
+target_link_libraries(zlibc PRIVATE msvcrt kernel32 gcc)
 
 # --- the embedded block: SZDD-compressed zlibc.dll with its length word and
 #     the SHA-256 digest of the expanded library ------------------------------
