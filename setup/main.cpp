@@ -2,10 +2,13 @@
 // wizard shows; the central object is destroyed before returning 0.
 #include <windows.h>
 
+#include "common/dll_search.h"
 #include "resources/resource_ids.h"
 #include "setup/setup_app.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
+  // Before anything else loads: no DLL from the download folder.
+  RestrictDllSearch();
   SetupApp app(instance, command_line);
   g_app = &app;
   if (DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PROGRESS), nullptr,
