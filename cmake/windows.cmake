@@ -70,7 +70,7 @@ target_link_libraries(setup_core PUBLIC program_flags ${SYSTEM_LIBS})
 add_dependencies(setup_core library_block)
 
 add_executable(zmtsetup WIN32 ${ZEMTAR_TOP}/setup/main.cpp ${ZEMTAR_TOP}/resources/zmtsetup.rc
-               ${ZEMTAR_TOP}/resources/zmtsetup_info.rc)
+               ${ZEMTAR_TOP}/resources/zmtsetup_info.rc ${ZEMTAR_TOP}/common/runtime/program_runtime.cpp)
 target_link_libraries(zmtsetup PRIVATE setup_core)
 set_target_properties(zmtsetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEMTAR_OUT}/stub)
 
@@ -81,7 +81,7 @@ list(REMOVE_ITEM REMOVER_CORE_SOURCES ${ZEMTAR_TOP}/remover/main.cpp)
 add_library(remover_core STATIC ${REMOVER_CORE_SOURCES})
 target_link_libraries(remover_core PUBLIC program_flags ${SYSTEM_LIBS})
 add_executable(zmtremov WIN32 ${ZEMTAR_TOP}/remover/main.cpp ${ZEMTAR_TOP}/resources/zmtremov.rc
-               ${ZEMTAR_TOP}/resources/zmtremov_info.rc)
+               ${ZEMTAR_TOP}/resources/zmtremov_info.rc ${ZEMTAR_TOP}/common/runtime/program_runtime.cpp)
 target_link_libraries(zmtremov PRIVATE remover_core)
 set_target_properties(zmtremov PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEMTAR_OUT})
 endif()
