@@ -85,6 +85,7 @@ add_executable(zmtremov WIN32 ${ZEMTAR_TOP}/remover/main.cpp ${ZEMTAR_TOP}/resou
 target_link_libraries(zmtremov PRIVATE remover_core)
 set_target_properties(zmtremov PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEMTAR_OUT})
 endif()
+add_subdirectory(${ZEMTAR_TOP}/tests/standins/zmtsvc ${CMAKE_CURRENT_BINARY_DIR}/standins/zmtsvc)  # stand-in zmtsvc.dll for the uninstaller tests
 
 # --- sample payload and the finished installer --------------------------------
 if(EXISTS ${ZEMTAR_TOP}/sample/CMakeLists.txt)
