@@ -1,0 +1,103 @@
+// setup.ini as the Windows private-profile functions read it: the file is
+// split into lines at line feeds; each line is trimmed of white space
+// (blank, tab, CR, the other C white-space characters, no-break space and
+// Ctrl-Z); a line beginning with "[" and holding a "]" starts a section
+// named by the text between "[" and the last "]"; any other line is an
+// entry: the key up to the first "=", trimmed, and the value after it,
+// trimmed, or a key alone when there is no "=". Section and key names match
+// without regard to case (letters a to z); of two equal sections only the
+// first is ever read, of two equal keys only the first is found.
+#ifndef ZEMTAR_TOOLS_ZMTPACK_PROFILE_H_
+#define ZEMTAR_TOOLS_ZMTPACK_PROFILE_H_
+
+#include <stddef.h>
+
+#include <string>
+#include <vector>
+
+namespace zmtpack {
+
+struct ProfileEntry {
+  int line = 0;           // 1-based line in the file
+  std::string key;        // trimmed
+  bool has_value = false; // the line had "="
+  std::string value;      // trimmed; empty without "="
+};
+
+struct ProfileSection {
+  int line = 0;           // line of the header; 0 for the lines before any header
+  std::string name;       // between "[" and the last "]", as written
+  std::vector<ProfileEntry> entries;
+};
+
+struct Profile {
+  // sections[0] holds the entries before the first header (name empty,
+  // never read by the installer); the others follow in file order.
+  std::vector<ProfileSection> sections;
+  // Lines (1-based numbers) that begin with "[" but have no "]": they are
+  // read as entries of the section before them.
+  std::vector<int> broken_headers;
+};
+
+Profile ParseProfile(const std::string& text);
+
+bool SameName(const std::string& a, const std::string& b);
+
+// The section the profile functions read for |name|: the first one of that
+// name; nullptr when there is none.
+const ProfileSection* FindSection(const Profile& profile, const std::string& name);
+
+// The entry the profile functions find for |key|: the first one of that name
+// in |section|; nullptr when there is none.
+const ProfileEntry* FindEntry(const ProfileSection* section, const std::string& key);
+
+// True when the entry is listed by GetPrivateProfileSectionA: entries with an
+// empty key and comments (a key beginning with ";") are left out.
+bool IsListed(const ProfileEntry& entry);
+
+// What GetPrivateProfileStringA returns for |key| into a buffer of |capacity|
+// bytes: the value with one pair of enclosing quotes (' or ") removed, cut to
+// capacity - 1 characters; the default when the key is missing or has no "=".
+struct TextValue {
+  const ProfileEntry* entry = nullptr;  // nullptr: the default was returned
+  std::string stored;                   // the value after quote removal, uncut
+  std::string value;                    // what the caller receives
+  bool quotes_removed = false;
+  bool cut = false;
+};
+TextValue ReadText(const ProfileSection* section, const std::string& key, size_t capacity,
+                   const std::string& fallback);
+
+// GetPrivateProfileSectionA into a buffer of |size| bytes: the listed entries
+// as "key=value\0" (or "key\0" without "="), then one more "\0". When the
+// list does not fit, the entry that crosses the end is cut so that two zero
+// bytes still end the buffer, and the entries after it are lost. Returns the
+// |size| bytes of the buffer (bytes never written are zero).
+std::string FillSectionBuffer(const ProfileSection* section, size_t size);
+
+// Bytes GetPrivateProfileSectionA needs to return the whole section:
+// the sum of (entry length + 1) over the listed entries, plus 1.
+size_t SectionBytesNeeded(const ProfileSection* section);
+
+// One line of the installer's section walk: the buffer's texts one after
+// the other up to the empty text; a text without "=" ends the walk.
+struct WalkLine {
+  size_t listed_index;  // index among the section's listed entries
+  std::string text;     // the whole text as in the buffer
+  std::string key;      // before the first "="
+  std::string value;    // after it, a value beginning with "*" replaced by the key
+};
+struct Walk {
+  std::vector<WalkLine> lines;
+  bool stopped = false;         // a text without "=" ended the walk
+  size_t stop_index = 0;        // its index among the listed entries
+  size_t texts_in_buffer = 0;   // texts before the empty one
+};
+Walk WalkSection(const ProfileSection* section, size_t buffer_size);
+
+// The listed entries of |section| (see IsListed), in order.
+std::vector<const ProfileEntry*> ListedEntries(const ProfileSection* section);
+
+}  // namespace zmtpack
+
+#endif  // ZEMTAR_TOOLS_ZMTPACK_PROFILE_H_
