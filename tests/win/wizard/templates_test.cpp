@@ -90,56 +90,106 @@ DWORD TypeMask(const std::string& class_name) {
   return 0;
 }
 
+// Reads an extended dialog template: the head, the font and the items.
+class TemplateReader {
+ public:
+  explicit TemplateReader(const BYTE* data) : at_(data) {}
+  const BYTE* at() const { return at_; }
+  template <typename T>
+  T Take() {
+    T value;
+    memcpy(&value, at_, sizeof value);
+    at_ += sizeof value;
+    return value;
+  }
+  // A name or ordinal: 0xFFFF and a WORD ordinal, or a UTF-16 text.
+  std::string NameOrOrdinal() {
+    WORD first = Take<WORD>();
+    if (first == 0xFFFF) return "#" + std::to_string(Take<WORD>());
+    std::string text;
+    for (WORD c = first; c != 0; c = Take<WORD>()) text += static_cast<char>(c);
+    return text;
+  }
+  void AlignDword(const BYTE* base) {
+    while ((at_ - base) % 4 != 0) ++at_;
+  }
+
+ private:
+  const BYTE* at_;
+};
+
+// A predefined class given by name or by its ordinal, as its ordinal.
+std::string ClassAtom(std::string class_name) {
+  for (char& c : class_name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  if (class_name == "BUTTON") return "#128";
+  if (class_name == "EDIT") return "#129";
+  if (class_name == "STATIC") return "#130";
+  if (class_name == "LISTBOX") return "#131";
+  return class_name;
+}
+
 void CheckDialog(const DialogCase& c) {
   HINSTANCE self = GetModuleHandleA(nullptr);
   HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(c.resource), MAKEINTRESOURCEA(5));
   ASSERT_NE(nullptr, found);
-  const TemplateHead* head =
-      static_cast<const TemplateHead*>(LockResource(LoadResource(self, found)));
-  EXPECT_EQ(1, head->version);
-  EXPECT_EQ(0xFFFF, head->signature);  // extended template
-  EXPECT_EQ(c.style, head->style);
-  EXPECT_EQ(c.ex_style_bits, head->ex_style & c.ex_style_bits);
-  EXPECT_EQ(c.count, head->item_count);
-  EXPECT_EQ(c.cx, head->cx);
-  EXPECT_EQ(c.cy, head->cy);
+  const BYTE* base = static_cast<const BYTE*>(LockResource(LoadResource(self, found)));
+  TemplateReader reader(base);
+  TemplateHead head = reader.Take<TemplateHead>();
+  EXPECT_EQ(1, head.version);
+  EXPECT_EQ(0xFFFF, head.signature);  // extended template
+  EXPECT_EQ(c.style, head.style);
+  EXPECT_EQ(c.ex_style_bits, head.ex_style & c.ex_style_bits);
+  EXPECT_EQ(c.count, head.item_count);
+  EXPECT_EQ(c.cx, head.cx);
+  EXPECT_EQ(c.cy, head.cy);
+  reader.NameOrOrdinal();  // menu
+  reader.NameOrOrdinal();  // class
+  reader.NameOrOrdinal();  // caption, replaced at run time
+  EXPECT_EQ(8, reader.Take<WORD>());  // point size
+  reader.Take<WORD>();                // weight
+  reader.Take<BYTE>();                // italic
+  reader.Take<BYTE>();                // character set
+  EXPECT_EQ("MS Sans Serif", reader.NameOrOrdinal());
 
-  HWND dialog = CreateDialogParamA(self, MAKEINTRESOURCEA(c.resource), nullptr, NoInit, 0);
-  ASSERT_NE(nullptr, dialog);
-  LOGFONTA font;
-  ASSERT_NE(0, GetObjectA(reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)),
-                          sizeof font, &font));
-  EXPECT_STREQ("MS Sans Serif", font.lfFaceName);
-  HDC screen = GetDC(nullptr);
-  EXPECT_EQ(-MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72), font.lfHeight);
-  ReleaseDC(nullptr, screen);
-
-  HWND child = GetWindow(dialog, GW_CHILD);
-  for (size_t i = 0; i < c.count; ++i, child = GetWindow(child, GW_HWNDNEXT)) {
+  for (size_t i = 0; i < c.count && i < head.item_count; ++i) {
     const ControlRow& row = c.controls[i];
     SCOPED_TRACE(row.id);
-    ASSERT_NE(nullptr, child);
-    EXPECT_EQ(row.id, GetDlgCtrlID(child));
-    char class_name[32] = {0};
-    GetClassNameA(child, class_name, sizeof class_name);
-    EXPECT_STRCASEEQ(row.class_name, class_name);
-    DWORD style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
+    reader.AlignDword(base);
+    reader.Take<DWORD>();  // help id
+    reader.Take<DWORD>();  // extended style
+    DWORD style = reader.Take<DWORD>();
+    short x = reader.Take<short>(), y = reader.Take<short>();
+    short w = reader.Take<short>(), h = reader.Take<short>();
+    DWORD id = reader.Take<DWORD>();
+    std::string class_name = reader.NameOrOrdinal();
+    reader.NameOrOrdinal();  // text
+    WORD extra = reader.Take<WORD>();
+    for (WORD b = 0; b < extra; ++b) reader.Take<BYTE>();
+
+    EXPECT_EQ(static_cast<DWORD>(row.id), id);
+    EXPECT_EQ(ClassAtom(row.class_name), ClassAtom(class_name));
+    EXPECT_EQ(static_cast<DWORD>(WS_CHILD | WS_VISIBLE), style & (WS_CHILD | WS_VISIBLE));
     DWORD mask = TypeMask(row.class_name);
     if (mask != 0) {
       EXPECT_EQ(row.type, style & mask);
     }
     EXPECT_EQ(row.style_bits, style & row.style_bits);
-    RECT want = {row.x, row.y, row.x + row.w, row.y + row.h};
-    MapDialogRect(dialog, &want);
-    RECT got;
-    GetWindowRect(child, &got);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&got), 2);
-    EXPECT_EQ(want.left, got.left);
-    EXPECT_EQ(want.top, got.top);
-    EXPECT_EQ(want.right - want.left, got.right - got.left);
-    EXPECT_EQ(want.bottom - want.top, got.bottom - got.top);
+    EXPECT_EQ(row.x, x);
+    EXPECT_EQ(row.y, y);
+    EXPECT_EQ(row.w, w);
+    EXPECT_EQ(row.h, h);
   }
-  EXPECT_EQ(nullptr, child);  // no further control
+
+  // The dialog manager creates the controls in template order, which is
+  // also the tab order.
+  HWND dialog = CreateDialogParamA(self, MAKEINTRESOURCEA(c.resource), nullptr, NoInit, 0);
+  ASSERT_NE(nullptr, dialog);
+  HWND child = GetWindow(dialog, GW_CHILD);
+  for (size_t i = 0; i < c.count; ++i, child = GetWindow(child, GW_HWNDNEXT)) {
+    ASSERT_NE(nullptr, child);
+    EXPECT_EQ(c.controls[i].id, GetDlgCtrlID(child));
+  }
+  EXPECT_EQ(nullptr, child);
   DestroyWindow(dialog);
 }
 
