@@ -1,5 +1,7 @@
 // The archive reader: one open archive, one member extracted at a time, in
 // buffer-sized steps into its output file.
+#include <new>
+
 #include "common/text.h"
 #include "payload/zip_library.h"
 
@@ -36,7 +38,7 @@ ZipArchive* ZipLibrary::OpenArchive(const char* path, uint32_t buffer_size) {
     if (unzGetGlobalInfo_(handle, &info) == UNZ_OK) {
       if (buffer_size < kMinBufferSize) buffer_size = kMinBufferSize;
       BYTE* buffer = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), 0, buffer_size));
-      ZipArchive* archive = buffer != nullptr ? new ZipArchive : nullptr;
+      ZipArchive* archive = buffer != nullptr ? new (std::nothrow) ZipArchive : nullptr;
       if (archive != nullptr) {
         archive->handle = handle;
         archive->member_count = static_cast<int32_t>(info.number_entry);
