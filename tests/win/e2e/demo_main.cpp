@@ -2,14 +2,15 @@
 // answers, the way a user would, and saves a picture of each wizard page and
 // of the Advanced options dialog on the way.
 //
-//   zmtdemo INSTALLER SHOTS_FOLDER
+//   zmtdemo INSTALLER SHOTS_FOLDER [--no-install]
 //
 // Leaves the installation in place (the caller shows what it wrote); cleans
-// the machine of an earlier one first. Exit code 0 when the installation
-// completed, 1 otherwise.
+// the machine of an earlier one first. With --no-install it leaves the wizard
+// after the pictures instead. Exit code 0 when all went as planned, else 1.
 #include <windows.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 
@@ -41,8 +42,9 @@ int Fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return Fail("usage: zmtdemo INSTALLER SHOTS_FOLDER");
+  if (argc < 3) return Fail("usage: zmtdemo INSTALLER SHOTS_FOLDER [--no-install]");
   std::string shots = argv[2];
+  bool install = !(argc > 3 && strcmp(argv[3], "--no-install") == 0);
   CreateDirectoryA(shots.c_str(), nullptr);
   e2e::CleanMachine();
 
@@ -67,6 +69,10 @@ int main(int argc, char** argv) {
   Shot(advanced, shots, "advanced");
   wd::Click(advanced, IDCANCEL);
   wd::WaitGone(advanced);
+  if (!install) {
+    PostMessageA(wizard, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return session.WaitForExit() == 0 ? 0 : Fail("the installer did not end");
+  }
 
   printf("demo: Install\n");
   wd::Click(wizard, IDOK);

@@ -19,7 +19,8 @@ using wizard_test::Expected;
 using wizard_test::WizardHarness;
 
 constexpr int kEditId = 500;
-constexpr int kFileNameEdit = 0x480;  // edt1 of the file-open dialog
+constexpr int kFileNameEdit = 0x47C;  // cmb13, the file-name field of the file-open dialog
+constexpr int kReadOnlyBox = 0x410;   // chx1
 constexpr int kFilterCombo = 0x470;   // cmb1
 
 // A top-level window holding one edit, the caller of the choosers.
@@ -160,6 +161,8 @@ TEST(Choosers, ConfigFileChooserStartsInTheFileFolderAndTakesTheChoice) {
                SendMessageA(filter, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(description));
                EXPECT_EQ(1, SendMessageA(filter, CB_GETCOUNT, 0, 0));
                EXPECT_EQ(0, strncmp(description, "Zemtar", 6)) << description;
+               // OFN_READONLY: the read-only box starts ticked.
+               EXPECT_TRUE(wd::IsItemChecked(chooser, kReadOnlyBox));
 
                // A file that does not exist is refused and the chooser stays.
                wd::SetItemText(chooser, kFileNameEdit, "missing.ini");
@@ -172,6 +175,10 @@ TEST(Choosers, ConfigFileChooserStartsInTheFileFolderAndTakesTheChoice) {
 
                wd::SetItemText(chooser, kFileNameEdit, "client.ini");
                wd::Click(chooser, IDOK);
+               wd::MessageBoxSeen unexpected;
+               if (wd::WaitForMessageBox(GetCurrentProcessId(), &unexpected, 1000)) {
+                 ADD_FAILURE() << unexpected.text;
+               }
              });
   EXPECT_EQ(chosen, host.text());
   char current_after[MAX_PATH];
