@@ -78,13 +78,13 @@ struct FixedMember {
   const char* use;
 };
 const FixedMember kFixedMembers[] = {
-    {"zemtar.exe", true, "the client program (core files)"},
-    {"zmtremov.exe", true, "the uninstaller (core files)"},
-    {"zmttpl.dll", true, "support files (bin folder)"},
-    {"zmtpost.exe", true, "support files (bin folder)"},
-    {"zmthook.dll", false, "support files (bin folder), optional"},
-    {"country.txt", true, "language files (lang folder)"},
-    {"language.txt", true, "language files (lang folder)"},
+    {"zemtar.exe", true, "the client program, a core file"},
+    {"zmtremov.exe", true, "the uninstaller, a core file"},
+    {"zmttpl.dll", true, "a support file of the bin folder"},
+    {"zmtpost.exe", true, "a support file of the bin folder"},
+    {"zmthook.dll", false, "a support file of the bin folder"},
+    {"country.txt", true, "a language file of the lang folder"},
+    {"language.txt", true, "a language file of the lang folder"},
 };
 
 const char kPerLanguageFiles[][10] = {"setup.txt", "table.txt"};
@@ -282,18 +282,22 @@ class Checker {
       if ((m.flag & 1) != 0) {
         Error(label, 0, "", "",
               Format("member %s is encrypted; the installer cannot read it", name.c_str()));
-      } else if (m.method == kMethodStored) {
-        Warn(label, 0, "", "",
-             Format("member %s is stored without compression; the payload's members are "
-                    "deflated (the installer still reads it)",
-                    name.c_str()));
-      } else if (m.method != kMethodDeflate) {
+      } else if (m.method != kMethodStored && m.method != kMethodDeflate) {
         Error(label, 0, "", "",
               Format("member %s uses compression method %u; the installer reads deflate only",
                      name.c_str(), m.method));
-      } else if (!m.readable) {
-        Error(label, 0, "", "",
-              Format("member %s cannot be extracted: %s", name.c_str(), m.read_problem.c_str()));
+      } else {
+        if (m.method == kMethodStored) {
+          Warn(label, 0, "", "",
+               Format("member %s is stored without compression; the payload's members are "
+                      "deflated (the installer still reads it)",
+                      name.c_str()));
+        }
+        if (!m.readable) {
+          Error(label, 0, "", "",
+                Format("member %s cannot be extracted: %s", name.c_str(),
+                       m.read_problem.c_str()));
+        }
       }
       for (size_t j = 0; j < i; ++j) {
         if (SameName(payload_.members[j].name, m.name)) {
@@ -546,33 +550,20 @@ class Checker {
     }
     Walk walk = WalkSection(section, buffer_size);
 
-    // Entries from |intact| on did not reach the installer whole.
-    size_t intact = listed.size();
-    size_t needed = SectionBytesNeeded(section);
-    if (needed > buffer_size) {
-      std::string buffer = FillSectionBuffer(section, buffer_size);
-      size_t pos = 0;
-      for (size_t i = 0; i < listed.size(); ++i) {
-        std::string full = listed[i]->key + (listed[i]->has_value ? "=" + listed[i]->value : "");
-        size_t end = buffer.find('\0', pos);
-        std::string got = buffer.substr(pos, end - pos);
-        if (got != full) {
-          intact = i;
-          const ProfileEntry* e = listed[i];
-          std::string fate =
-              got.empty() ? Format("this line and the %zu after it are lost", listed.size() - i - 1)
-                          : Format("the buffer ends inside this line (after %s): it and the %zu "
-                                   "lines after it are lost",
-                                   Quoted(got).c_str(), listed.size() - i - 1);
-          Error(kIni, e->line, section->name, e->key,
-                Format("the section needs %zu bytes as the installer reads it (key=value and a "
-                       "zero byte per line, one more zero at the end) but the installer's "
-                       "buffer holds %zu: %s",
-                       needed, buffer_size, fate.c_str()));
-          break;
-        }
-        pos = end + 1;
-      }
+    // Entries from |intact| on do not reach the installer whole.
+    size_t intact = 0;
+    while (intact < listed.size() && intact < walk.texts.size() &&
+           walk.texts[intact] == EntryText(*listed[intact])) {
+      ++intact;
+    }
+    if (intact < listed.size()) {
+      const ProfileEntry* e = listed[intact];
+      Error(kIni, e->line, section->name, e->key,
+            Format("the section needs %zu bytes as the installer reads it (key=value and a zero "
+                   "byte per line, one more zero at the end), but the installer uses a buffer of "
+                   "%zu bytes whole only up to %zu: this line and the %zu after it are lost",
+                   SectionBytesNeeded(section), buffer_size, buffer_size - 1,
+                   listed.size() - intact - 1));
     }
     if (walk.stopped && walk.stop_index < intact) {
       const ProfileEntry* e = listed[walk.stop_index];

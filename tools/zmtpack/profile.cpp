@@ -124,22 +124,26 @@ TextValue ReadText(const ProfileSection* section, const std::string& key, size_t
   return result;
 }
 
+std::string EntryText(const ProfileEntry& entry) {
+  return entry.has_value ? entry.key + "=" + entry.value : entry.key;
+}
+
 size_t SectionBytesNeeded(const ProfileSection* section) {
   size_t needed = 1;
-  for (const ProfileEntry* entry : ListedEntries(section)) {
-    needed += entry->key.size() + 1;
-    if (entry->has_value) needed += entry->value.size() + 1;
-  }
+  for (const ProfileEntry* entry : ListedEntries(section)) needed += EntryText(*entry).size() + 1;
   return needed;
 }
 
-std::string FillSectionBuffer(const ProfileSection* section, size_t size) {
+SectionBuffer FillSectionBuffer(const ProfileSection* section, size_t size) {
   // The profile functions copy entry after entry while more than two bytes
   // are left, each part cut to leave room for its terminator and the list's
-  // final zero; when the list did not fit, the last text is ended early so
-  // that the buffer still ends with two zero bytes.
-  std::string buffer(size, '\0');
-  if (size <= 2) return buffer;
+  // final zero; when one byte or none is left at the end, the last text is
+  // ended early so that the buffer still ends with two zero bytes, and the
+  // result is size - 2.
+  SectionBuffer result;
+  result.bytes.assign(size, '\0');
+  if (size <= 2) return result;
+  std::string& buffer = result.bytes;
   size_t pos = 0;
   size_t left = size;
   auto copy = [&buffer, &pos, &left](const std::string& part) {
@@ -159,21 +163,36 @@ std::string FillSectionBuffer(const ProfileSection* section, size_t size) {
     }
   }
   buffer[pos] = '\0';
-  if (left <= 1) buffer[pos - 1] = '\0';
-  return buffer;
+  if (left <= 1) {
+    buffer[pos - 1] = '\0';
+    result.reported = size - 2;
+  } else {
+    result.reported = pos;
+  }
+  return result;
 }
 
 Walk WalkSection(const ProfileSection* section, size_t buffer_size) {
   Walk walk;
-  std::string buffer = FillSectionBuffer(section, buffer_size);
+  SectionBuffer filled = FillSectionBuffer(section, buffer_size);
+  const std::string& buffer = filled.bytes;
+  size_t limit = std::min(filled.reported, buffer_size > 0 ? buffer_size - 1 : 0);
+  if (buffer_size >= 2 && filled.reported >= buffer_size - 2) {
+    size_t start = 0;
+    for (size_t i = 0; i < limit; ++i) {
+      if (buffer[i] == '\0') start = i + 1;
+    }
+    limit = start;
+  }
   size_t pos = 0;
-  size_t index = 0;
-  while (pos < buffer.size() && buffer[pos] != '\0') {
+  while (pos < limit && buffer[pos] != '\0') {
     size_t end = buffer.find('\0', pos);
-    if (end == std::string::npos) end = buffer.size();
-    std::string text = buffer.substr(pos, end - pos);
-    ++walk.texts_in_buffer;
+    if (end == std::string::npos || end >= limit) break;
+    walk.texts.push_back(buffer.substr(pos, end - pos));
     pos = end + 1;
+  }
+  for (size_t index = 0; index < walk.texts.size(); ++index) {
+    const std::string& text = walk.texts[index];
     size_t equals = text.find('=');
     if (equals == std::string::npos) {
       walk.stopped = true;
@@ -187,7 +206,6 @@ Walk WalkSection(const ProfileSection* section, size_t buffer_size) {
     line.value = text.substr(equals + 1);
     if (!line.value.empty() && line.value[0] == '*') line.value = line.key;
     walk.lines.push_back(line);
-    ++index;
   }
   return walk;
 }

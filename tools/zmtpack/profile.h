@@ -71,16 +71,24 @@ TextValue ReadText(const ProfileSection* section, const std::string& key, size_t
 // GetPrivateProfileSectionA into a buffer of |size| bytes: the listed entries
 // as "key=value\0" (or "key\0" without "="), then one more "\0". When the
 // list does not fit, the entry that crosses the end is cut so that two zero
-// bytes still end the buffer, and the entries after it are lost. Returns the
-// |size| bytes of the buffer (bytes never written are zero).
-std::string FillSectionBuffer(const ProfileSection* section, size_t size);
+// bytes still end the buffer, and the entries after it are lost. |reported|
+// is the function's result: the bytes written without the final zero, or
+// size - 2 when the list did not fit or filled the buffer to its last byte.
+struct SectionBuffer {
+  std::string bytes;  // |size| bytes; bytes never written are zero
+  size_t reported = 0;
+};
+SectionBuffer FillSectionBuffer(const ProfileSection* section, size_t size);
 
 // Bytes GetPrivateProfileSectionA needs to return the whole section:
-// the sum of (entry length + 1) over the listed entries, plus 1.
+// the sum of (entry length + 1) over the listed entries, plus 1. The
+// installer uses every line only when this is at most size - 1.
 size_t SectionBytesNeeded(const ProfileSection* section);
 
-// One line of the installer's section walk: the buffer's texts one after
-// the other up to the empty text; a text without "=" ends the walk.
+// The installer's walk of a section buffer. A result of size - 2 may mean a
+// cut last text, so the text that reaches the reported end is not used;
+// every text before it is whole. The texts are taken one after the other up
+// to the empty one; a text without "=" ends the walk.
 struct WalkLine {
   size_t listed_index;  // index among the section's listed entries
   std::string text;     // the whole text as in the buffer
@@ -88,12 +96,15 @@ struct WalkLine {
   std::string value;    // after it, a value beginning with "*" replaced by the key
 };
 struct Walk {
-  std::vector<WalkLine> lines;
-  bool stopped = false;         // a text without "=" ended the walk
-  size_t stop_index = 0;        // its index among the listed entries
-  size_t texts_in_buffer = 0;   // texts before the empty one
+  std::vector<std::string> texts;  // every whole text the installer may use
+  std::vector<WalkLine> lines;     // the texts walked, up to one without "="
+  bool stopped = false;            // a text without "=" ended the walk
+  size_t stop_index = 0;           // its index among the texts
 };
 Walk WalkSection(const ProfileSection* section, size_t buffer_size);
+
+// The text GetPrivateProfileSectionA gives for |entry|: "key=value" or "key".
+std::string EntryText(const ProfileEntry& entry);
 
 // The listed entries of |section| (see IsListed), in order.
 std::vector<const ProfileEntry*> ListedEntries(const ProfileSection* section);
