@@ -99,15 +99,15 @@ TEST(DISABLED_InitChild, SucceedsWithTheSettingsOfSetupIni) {
   EXPECT_EQ(nullptr, GetModuleHandleA((temp + "\\zlibc.dll").c_str()));
 }
 
-// How long the dialog takes with no client, with one that closes on the
-// request and with one that ignores it.
+// How long the close request keeps the dialog open (from the end of the
+// initialisation to the end of the dialog): with no client, with one that
+// closes on the request and with one that ignores it.
 TEST(DISABLED_InitChild, ClientRequestWaitsOnlyForAClientThatStays) {
-  DWORD none_ms;
   {
     SetupApp app(GetModuleHandleA(nullptr), "");
     DialogRun run = RunInitDialog(app);
-    ASSERT_EQ(1, run.result);
-    none_ms = run.milliseconds;
+    EXPECT_EQ(1, run.result);
+    EXPECT_LT(run.client_phase_milliseconds, 1000u) << "no wait without a client";
   }
   {
     ClientWindow client(true);
@@ -120,6 +120,7 @@ TEST(DISABLED_InitChild, ClientRequestWaitsOnlyForAClientThatStays) {
     EXPECT_FALSE(IsWindow(client.window()));
     // Ends at the next poll after the window went, not after seconds.
     EXPECT_LT(ended - client.first_request_tick(), 1000u);
+    EXPECT_LT(run.client_phase_milliseconds, 1000u);
   }
   {
     ClientWindow client(false);
@@ -128,9 +129,9 @@ TEST(DISABLED_InitChild, ClientRequestWaitsOnlyForAClientThatStays) {
     EXPECT_EQ(1, run.result);
     EXPECT_EQ(4, client.requests()) << "four attempts";
     EXPECT_TRUE(IsWindow(client.window())) << "a client that stays is no failure";
-    // Four attempts of 5 x 150 ms: about 3 s more than without a client.
-    EXPECT_GE(run.milliseconds, none_ms + 2400) << "without client: " << none_ms << " ms";
-    EXPECT_LT(run.milliseconds, none_ms + 8000) << "without client: " << none_ms << " ms";
+    // Four attempts of 5 x 150 ms: about 3 s.
+    EXPECT_GE(run.client_phase_milliseconds, 2400u);
+    EXPECT_LT(run.client_phase_milliseconds, 8000u);
   }
 }
 

@@ -34,6 +34,9 @@ struct WaitDialogSnapshot {
 struct DialogRun {
   INT_PTR result = -1;
   DWORD milliseconds = 0;
+  // From the dialog taking its WM_APP + 2 (initialisation done) to its end;
+  // ~0u when that message never came.
+  DWORD client_phase_milliseconds = ~0u;
   std::vector<testing_support::SeenBox> boxes;
   WaitDialogSnapshot snapshot;
 };
@@ -82,6 +85,17 @@ inline LRESULT CALLBACK SnapshotHook(int code, WPARAM wparam, LPARAM lparam) {
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
+inline DWORD& ContinueTick() {
+  static DWORD tick = 0;
+  return tick;
+}
+inline LRESULT CALLBACK GetMessageHook(int code, WPARAM wparam, LPARAM lparam) {
+  const MSG* msg = reinterpret_cast<const MSG*>(lparam);
+  if (code == HC_ACTION && wparam == PM_REMOVE && msg->message == kMsgContinue) {
+    ContinueTick() = GetTickCount();
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
 }  // namespace internal
 
 // Shows dialog 2 with the initialisation procedure for |app|, as the program
@@ -93,10 +107,16 @@ inline DialogRun RunInitDialog(SetupApp& app) {
   internal::CurrentSnapshot() = &run.snapshot;
   // Installed after the watcher, so it sees each box first.
   HHOOK hook = SetWindowsHookExA(WH_CBT, internal::SnapshotHook, nullptr, GetCurrentThreadId());
+  HHOOK message_hook =
+      SetWindowsHookExA(WH_GETMESSAGE, internal::GetMessageHook, nullptr, GetCurrentThreadId());
+  internal::ContinueTick() = 0;
   DWORD start = GetTickCount();
   run.result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PROGRESS),
                                nullptr, InitDialogProc, 0);
-  run.milliseconds = GetTickCount() - start;
+  DWORD end = GetTickCount();
+  run.milliseconds = end - start;
+  if (internal::ContinueTick() != 0) run.client_phase_milliseconds = end - internal::ContinueTick();
+  UnhookWindowsHookEx(message_hook);
   UnhookWindowsHookEx(hook);
   internal::CurrentSnapshot() = nullptr;
   run.boxes = watcher.seen();
