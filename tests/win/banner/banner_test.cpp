@@ -176,7 +176,9 @@ TEST(BannerPanel, PictureCentredAtTheTopTextBelow) {
     EXPECT_EQ(kWhite, canvas.At(x, 8 + 20));
     if (c.picture_width <= c.panel_width) {
       EXPECT_EQ(kGreen, canvas.At(x + c.picture_width - 1, 8)) << "picture's top-right";
-      if (x > 0) EXPECT_EQ(kWhite, canvas.At(x - 1, 8));
+      if (x > 0) {
+        EXPECT_EQ(kWhite, canvas.At(x - 1, 8));
+      }
       if (x + c.picture_width < c.panel_width) {
         EXPECT_EQ(kWhite, canvas.At(x + c.picture_width, 8));
       }
