@@ -26,7 +26,7 @@ class ExpandTest : public ::testing::Test {
     return app_.ExpandEmbeddedFile(out_, name, reinterpret_cast<const BYTE*>(block.data()),
                                    length);
   }
-  // Nothing in the folder but |allowed|.
+  // Names of the files in the test folder.
   std::vector<std::string> FolderContents() {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
