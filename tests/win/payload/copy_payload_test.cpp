@@ -134,9 +134,8 @@ TEST(DISABLED_TamperChild, CannotWriteDeleteOrRenameHeldFiles) {
 }
 
 TEST_F(CopyPayloadTest, HeldFilesResistOtherProgramsButStayReadable) {
-  // The payload copy is a real archive: the Python fixture appended after
-  // this program's own bytes would need a copy of the program; a range of
-  // this program is enough here, and the archive is opened from the fixture.
+  // Any range of this program serves as the payload here: what matters is
+  // who may open the copy (the start-up tests read real appended archives).
   SetMarker(0x200, 0x3000);
   std::string library_path, copy_path;
   {
