@@ -16,6 +16,9 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 ensure_wine_prefix
 "$WINESERVER" -p >/dev/null 2>&1 || true
+# Start Wine's services now, with no pipe of ours as their output: a service
+# that inherited the test runner's stderr would keep the runner waiting.
+"$WINE64" cmd /c exit </dev/null >/dev/null 2>&1 || true
 "$@"
 rc=$?
 "$WINESERVER" -k >/dev/null 2>&1 || true
