@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "install/section_walk.h"
 #include "tests/win/support/test_support.h"
 
 namespace {
@@ -160,6 +161,53 @@ TEST(SamplePayload, SoundsArePcmWaves) {
     EXPECT_EQ(wave.size(), riff_size + 8) << name;
     DWORD data_size = *reinterpret_cast<const DWORD*>(wave.data() + 40);
     EXPECT_GT(data_size, 1000u) << name;  // real sound, not an empty file
+  }
+}
+
+// The rule "zmtpack check" applies to listing sections, proved against the
+// real profile reader and the installer's walk: a listing whose lines need B
+// bytes (key=value and a zero byte each, one more zero at the end) is used
+// whole only when B is at most the buffer size less one; at B equal to the
+// buffer size the reader reports a cut and the last line is lost.
+std::vector<std::string> WalkedKeys(const std::string& ini, const char* section, DWORD size) {
+  std::vector<char> block(size, 'X');
+  DWORD filled = GetPrivateProfileSectionA(section, block.data(), size, ini.c_str());
+  SectionWalk walk(block.data(), size, filled);
+  std::vector<std::string> keys;
+  SectionLine line;
+  while (walk.Next(&line)) keys.push_back(line.key);
+  return keys;
+}
+
+TEST(SamplePayload, ListingIsWholeUpToBufferLessOne) {
+  ScopedTempDir temp;
+  std::string ini = temp.Join("setup.ini");
+  for (DWORD size : {512u, 1024u}) {
+    for (DWORD needed : {size - 2, size - 1, size, size + 1}) {
+      // Lines "fNNN=v...v" of 16 bytes each with their zero; the last one
+      // takes what is left (at least 6 bytes).
+      std::string text = "[Apps]\r\n";
+      std::vector<std::string> keys;
+      DWORD left = needed - 1;
+      for (int n = 0; left > 0; ++n) {
+        DWORD length = left >= 16 + 6 ? 16 : left;
+        char key[8];
+        wsprintfA(key, "f%03d", n);
+        keys.push_back(key);
+        text += std::string(key) + "=" + std::string(length - 6, 'v') + "\r\n";
+        left -= length;
+      }
+      ASSERT_TRUE(testing_support::WriteWholeFile(ini, text));
+      std::vector<std::string> walked = WalkedKeys(ini, "Apps", size);
+      // Always whole lines from the start, never a cut one.
+      ASSERT_LE(walked.size(), keys.size());
+      EXPECT_TRUE(std::equal(walked.begin(), walked.end(), keys.begin()))
+          << "buffer " << size << ", needed " << needed;
+      if (needed == size) {
+        EXPECT_EQ(keys.size() - 1, walked.size()) << size;
+      }
+      EXPECT_EQ(needed < size, walked.size() == keys.size()) << size << " " << needed;
+    }
   }
 }
 
