@@ -25,7 +25,8 @@ target_include_directories(program_flags INTERFACE ${ZEMTAR_TOP} ${ZLIB_INCLUDE_
 target_link_options(program_flags INTERFACE
   -static -static-libgcc -static-libstdc++ -Wl,--gc-sections -Wl,--no-insert-timestamp -s)
 
-set(SYSTEM_LIBS ole32 oleaut32 uuid shell32 shlwapi comdlg32 comctl32 lz32 gdi32 user32 advapi32 kernel32)
+# lz32 is bound at run time from the system folder (payload/embedded_file.cpp).
+set(SYSTEM_LIBS ole32 oleaut32 uuid shell32 shlwapi comdlg32 comctl32 gdi32 user32 advapi32 kernel32)
 
 # --- zlibc.dll: zlib + minizip, cdecl exports by plain name -----------------
 # Only what the archive functions need: no gz* file functions, no one-shot

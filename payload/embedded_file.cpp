@@ -5,6 +5,7 @@
 
 #include <lzexpand.h>
 
+#include "common/dll_search.h"
 #include "common/sha256.h"
 #include "common/text.h"
 #include "setup/setup_app.h"
@@ -27,6 +28,31 @@ bool ReadSzddHeader(const BYTE* block, DWORD block_length, DWORD* expanded_size)
   return true;
 }
 
+// The Windows LZ functions, bound at run time from the system folder's
+// lz32.dll: it is no known system DLL, so a static import would be looked
+// for beside the installer first, where a planted copy could be loaded.
+struct LzFunctions {
+  HMODULE module = nullptr;
+  decltype(&::LZOpenFileA) open_file = nullptr;
+  decltype(&::LZCopy) copy = nullptr;
+  decltype(&::LZClose) close = nullptr;
+
+  bool Bind() {
+    module = LoadSystemLibrary("lz32.dll");
+    if (module == nullptr) return false;
+    open_file = reinterpret_cast<decltype(open_file)>(
+        reinterpret_cast<void*>(GetProcAddress(module, "LZOpenFileA")));
+    copy = reinterpret_cast<decltype(copy)>(
+        reinterpret_cast<void*>(GetProcAddress(module, "LZCopy")));
+    close = reinterpret_cast<decltype(close)>(
+        reinterpret_cast<void*>(GetProcAddress(module, "LZClose")));
+    return open_file != nullptr && copy != nullptr && close != nullptr;
+  }
+  ~LzFunctions() {
+    if (module != nullptr) FreeLibrary(module);
+  }
+};
+
 // Writes the block into the scratch file and expands it to |out_path|.
 bool WriteAndExpand(const char* scratch_path, const char* out_path, const BYTE* block,
                     DWORD block_length) {
@@ -44,20 +70,22 @@ bool WriteAndExpand(const char* scratch_path, const char* out_path, const BYTE* 
   CloseHandle(scratch);
   if (!wrote || written != block_length) return false;
 
+  LzFunctions lz;
+  if (!lz.Bind()) return false;
   OFSTRUCT source_info = {};
   source_info.cBytes = sizeof source_info;
   OFSTRUCT dest_info = {};
   dest_info.cBytes = sizeof dest_info;
-  INT source = LZOpenFileA(const_cast<char*>(scratch_path), &source_info, OF_READ);
+  INT source = lz.open_file(const_cast<char*>(scratch_path), &source_info, OF_READ);
   if (source < 0) return false;
-  INT dest = LZOpenFileA(const_cast<char*>(out_path), &dest_info, OF_CREATE | OF_WRITE);
+  INT dest = lz.open_file(const_cast<char*>(out_path), &dest_info, OF_CREATE | OF_WRITE);
   if (dest < 0) {
-    LZClose(source);
+    lz.close(source);
     return false;
   }
-  LONG copied = LZCopy(source, dest);
-  LZClose(dest);
-  LZClose(source);
+  LONG copied = lz.copy(source, dest);
+  lz.close(dest);
+  lz.close(source);
   // LZCopy gives the size of the file it wrote. A block cut short expands
   // to a shorter file without any error, so the size must be the one that
   // the header records.
