@@ -21,6 +21,10 @@ target_compile_options(program_flags INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
 target_compile_definitions(program_flags INTERFACE
   WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501 _WIN32_IE=0x0500)
+if(ZEMTAR_TARGET_BITS EQUAL 32)
+  # Nothing unwinds through the programs' code: no unwind tables.
+  target_compile_options(program_flags INTERFACE -fno-asynchronous-unwind-tables)
+endif()
 target_include_directories(program_flags INTERFACE ${ZEMTAR_TOP} ${ZLIB_INCLUDE_DIRS})
 target_link_options(program_flags INTERFACE
   -static -static-libgcc -static-libstdc++ -Wl,--gc-sections -Wl,--no-insert-timestamp -s)
