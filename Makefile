@@ -34,5 +34,10 @@ test: build
 demo: build
 	@tools/demo.sh
 
+# Reproducible release: the 32-bit installer built twice from clean trees,
+# compared byte for byte, then copied to dist/ with its SHA-256.
+dist: build-host
+	@tools/dist.sh
+
 clean:
 	rm -rf build/host build/i686 build/x64 build/wine build/CTestTestfile.cmake dist
