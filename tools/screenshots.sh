@@ -4,8 +4,10 @@
 # Wine's screen capture: wizard-page1.png, wizard-page2.png, wizard-page3.png
 # and advanced.png in docs/screenshots/ (or the folder given as argument).
 #
-# The driver zmtdemo opens the pages as a user would and leaves without
-# installing anything. Environment as for tools/demo.sh.
+# The driver zmtdemo first removes an earlier installation from the Wine
+# prefix (so that page 1 shows a first installation), opens the pages as a
+# user would and leaves without installing anything. Environment as for
+# tools/demo.sh.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZEMTAR_BUILD:-$top/build/x64}

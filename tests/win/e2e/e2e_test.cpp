@@ -265,6 +265,8 @@ TEST_F(EndToEnd, FirstInstallationInEnglishWithDefaultAnswers) {
   ExpectRegistry({folder, DefaultDataFolder(folder), DefaultTempFolder(), "English", 1, 1, 0, ""});
   ExpectShortcuts(folder, true);
   EXPECT_EQ(folder + "\\" + ClientExe() + " -SetupInit", WaitForClientCommandLine(folder));
+  // Started in the installation folder.
+  EXPECT_EQ(Lower(folder), Lower(ReadWholeFile(folder + "\\zemtar-cwd.txt")));
 }
 
 TEST_F(EndToEnd, SecondInstallationTakesFolderAndLanguageWithoutAsking) {

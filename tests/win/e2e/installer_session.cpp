@@ -190,7 +190,7 @@ int InstallerSession::WaitForExit(DWORD limit_ms) {
 }
 
 std::string ClientRecordPath(const std::string& folder) {
-  return folder + "\\zemtar.cmdline";
+  return folder + "\\zemtar-cmdline.txt";
 }
 
 std::string ClientCommandLine(const std::string& folder) {
