@@ -3,17 +3,7 @@
 SectionWalk::SectionWalk(char* block, size_t size, size_t filled)
     : position_(block), end_(block) {
   if (block == nullptr || size == 0) return;
-  size_t limit = filled < size ? filled : size - 1;
-  if (size >= 2 && filled >= size - 2) {
-    // The reader ran out of room: drop the line that reaches the cut. Lines
-    // that ended before it are complete.
-    size_t start = 0;
-    for (size_t i = 0; i < limit; ++i) {
-      if (block[i] == '\0') start = i + 1;
-    }
-    limit = start;
-  }
-  end_ = block + limit;
+  end_ = block + (filled < size ? filled : size - 1);
 }
 
 bool SectionWalk::Next(SectionLine* line) {
@@ -25,7 +15,9 @@ bool SectionWalk::Next(SectionLine* line) {
   char* stop = text;
   while (stop < end_ && *stop != '\0') ++stop;
   if (stop == end_) {
-    position_ = end_;  // a line not ended inside the block is not used
+    // Not ended inside the counted characters: the line the reader cut when
+    // it ran out of room. Its names may be cut, so it is not used.
+    position_ = end_;
     return false;
   }
   char* equals = text;

@@ -14,9 +14,11 @@ struct SectionLine {
 class SectionWalk {
  public:
   // |block| holds |size| bytes, of which the reader reported |filled|
-  // characters (its result, the final terminator not counted). A reader that
-  // ran out of room reports |size| - 2 and may have cut its last line in the
-  // middle of a name; that line is not walked, so a cut name is never used.
+  // characters (its result: every line with its terminator, the final empty
+  // line not counted). A reader that ran out of room cuts its last line,
+  // possibly in the middle of a name, and does not count that line's
+  // terminator; a line not ended inside the counted characters is therefore
+  // not walked, so a cut name is never used.
   SectionWalk(char* block, size_t size, size_t filled);
 
   // The next line, split at its first "=" (the "=" becomes a terminator).

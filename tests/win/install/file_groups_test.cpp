@@ -36,8 +36,8 @@ int RunGroups(SetupApp& app, HWND owner) {
 
 class FileGroupsTest : public ::testing::Test {
  protected:
-  // Prepares setup.ini with |listings| and |setup_lines| in a second [Setup]
-  // block read first, the payload, and the installation folder.
+  // Prepares setup.ini with |listings|, the payload, and the installation
+  // folder.
   void Prepare(const std::string& listings, const Members& members = FixtureMembers()) {
     harness.UseIni(TestIni(listings));
     ASSERT_TRUE(harness.UsePayload(members));
@@ -205,6 +205,10 @@ TEST(FileGroupsSafeForm, RefusesNamesThatLeaveTheGroupFolder) {
        "lang\\..\\..\\Evil", {"..\\Evil"}},
       {"skin folder leaving skins", "[Skins]\r\nblue=..\\outside\r\n", "", 2, kFolder, "",
        "skins\\..\\outside", {"outside"}},
+      {"language folder named ..", "[Languages]\r\n..=de\r\n", "", 1, kFolder, "", "lang\\..",
+       {"setup.txt"}},
+      {"skin folder named ..", "[Skins]\r\nblue=..\r\n[Skin.blue]\r\nx.bmp=logo.bmp\r\n", "", 2,
+       kFolder, "", "skins\\..", {"x.bmp"}},
       {"skin section name too long", "[Skins]\r\n" + long_key + "=*\r\n", "", 2, kFolder, "",
        "skins\\" + long_key, {"skins\\" + long_key}},
   };

@@ -21,14 +21,17 @@ for link in "$out/programs/Zemtar Messaging System/Zemtar Client.lnk" "$out/desk
   fi
   info=$("$lnkinfo" "$link") || { echo "lnkinfo cannot read $link"; status=1; continue; }
   echo "$info"
-  expect() {
-    if ! grep -qF -- "$1" <<<"$info"; then echo "in $link: no line with '$1'"; status=1; fi
+  # The value of a "Name : value" line of lnkinfo's report.
+  value() { sed -n "s/^[[:space:]]*$1[[:space:]]*: //p" <<<"$info" | head -n 1; }
+  check() {
+    local got
+    got=$(value "$1")
+    if [ "$got" != "$2" ]; then echo "in $link: $1 is '$got', not '$2'"; status=1; fi
   }
-  expect "Description"
-  expect ": Zemtar Messenger"
-  expect "Local path"
-  expect ": $target"
-  expect "Icon location"
+  check "Local path" "$target"
+  check "Description" "Zemtar Messenger"
+  check "Icon location" "$target"
+  check "Icon index" "0"
   # Nothing else is set: no arguments, no working folder.
   if grep -q "Command line arguments" <<<"$info"; then echo "arguments in $link"; status=1; fi
   if grep -q "Working directory" <<<"$info"; then echo "working folder in $link"; status=1; fi
