@@ -1,9 +1,10 @@
 // Stand-in for the installed client: records its command line and current
 // folder into the file named by the environment variable ZT_LAUNCH_RECORD,
-// then exits.
+// then exits. A GUI program without windows, so that starting it makes no
+// console.
 #include <windows.h>
 
-int main() {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   char record[MAX_PATH];
   if (GetEnvironmentVariableA("ZT_LAUNCH_RECORD", record, sizeof record) == 0) return 1;
   char folder[MAX_PATH] = "";
