@@ -1,0 +1,139 @@
+// bench_startup_work: the installer's unavoidable start-up work, measured
+// step by step in a fresh process, and the floor of showing a first window.
+//
+//   bench_startup_work steps RESULTS_FILE   (the program packed with a payload)
+//   bench_startup_work init RESULTS_FILE    (the same, packed)
+//   bench_startup_work window               shows the wait dialog, does nothing
+//
+// "steps" runs what Initialise must do before the wizard can open, with the
+// installer's own code, one timer per step: expanding the embedded library
+// (ExpandEmbeddedFile and the digest check), loading and binding it
+// (ZipLibrary::Acquire), copying the payload out of this very file
+// (CopyPayload: the build packs this program with zmtpack like the
+// installer), opening it (OpenArchive, 8192) and extracting about.bmp and
+// setup.ini (ExtractMember). "init" times SetupApp::Initialise as a whole.
+// Each appends {"sample":NAME,"ms":VALUE} lines to RESULTS_FILE; the caller
+// runs the program many times and summarises.
+//
+// "window" opens dialog resource 2 (the wait dialog's template) with a
+// procedure that does no work, so that the time from process start to its
+// window is the floor for any program's first window on this machine.
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <new>
+
+#include "bench/common/bench_stats.h"
+#include "payload/embedded_file.h"
+#include "payload/library_block.h"
+#include "payload/zip_library.h"
+#include "resources/resource_ids.h"
+#include "setup/setup_app.h"
+
+namespace {
+
+const char* g_results = nullptr;
+
+void Sample(const char* name, double ms) {
+  char line[160];
+  snprintf(line, sizeof line, "{\"sample\":\"%s\",\"ms\":%.3f}", name, ms);
+  FILE* f = fopen(g_results, "ab");
+  if (f != nullptr) {
+    fprintf(f, "%s\n", line);
+    fclose(f);
+  }
+}
+
+INT_PTR CALLBACK IdleDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_CLOSE || (message == WM_SYSCOMMAND)) {
+    EndDialog(dialog, 1);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// The temporary folder as Initialise finds it.
+bool TempFolder(char* folder) {
+  char raw[260];
+  DWORD length = GetTempPathA(sizeof raw, raw);
+  if (length <= 1 || length >= sizeof raw) return false;
+  if (raw[length - 1] == '\\') raw[length - 1] = '\0';
+  DWORD expanded = ExpandEnvironmentStringsA(raw, folder, 260);
+  return expanded > 1 && expanded <= 260;
+}
+
+int Steps(SetupApp* app) {
+  double t0 = bench::NowMs();
+  if (!TempFolder(app->temp_folder)) return 2;
+  double t1 = bench::NowMs();
+  const BYTE* word = g_zip_library_block;
+  DWORD block_length = DWORD(word[0]) | (DWORD(word[1]) << 8) | (DWORD(word[2]) << 16) |
+                       (DWORD(word[3]) << 24);
+  if (!app->ExpandEmbeddedFile(app->zip_library_path, "zlibc.dll", g_zip_library_block + 4,
+                               block_length)) {
+    return 3;
+  }
+  double t2 = bench::NowMs();
+  if (!FileMatchesDigest(app->library_lock, g_zip_library_sha256)) return 4;
+  double t3 = bench::NowMs();
+  app->zip_library = new (std::nothrow) ZipLibrary(app->zip_library_path);
+  if (app->zip_library == nullptr || !app->zip_library->Acquire()) return 5;
+  double t4 = bench::NowMs();
+  if (!app->CopyPayload()) return 6;
+  double t5 = bench::NowMs();
+  app->payload = app->zip_library->OpenArchive(app->payload_copy_path, 8192);
+  if (app->payload == nullptr) return 7;
+  double t6 = bench::NowMs();
+  if (!app->ExtractMember(nullptr, "about.bmp", app->temp_folder, nullptr,
+                          app->banner.bitmap_path) ||
+      !app->ExtractMember(nullptr, "setup.ini", app->temp_folder, nullptr, app->config_path)) {
+    return 8;
+  }
+  double t7 = bench::NowMs();
+  Sample("work.temp_folder", t1 - t0);
+  Sample("work.expand_library", t2 - t1);
+  Sample("work.library_digest", t3 - t2);
+  Sample("work.load_library", t4 - t3);
+  Sample("work.copy_payload", t5 - t4);
+  Sample("work.open_archive", t6 - t5);
+  Sample("work.extract_two", t7 - t6);
+  Sample("work.sum", t7 - t0);
+  return 0;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  if (__argc < 2) return 1;
+  const char* mode = __argv[1];
+  if (strcmp(mode, "window") == 0) {
+    DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PROGRESS), nullptr, IdleDialogProc, 0);
+    return 0;
+  }
+  if (__argc < 3) return 1;
+  g_results = __argv[2];
+  double created = bench::NowMs();
+  SetupApp* app = new (std::nothrow) SetupApp(instance, "");
+  if (app == nullptr) return 1;
+  g_app = app;
+  Sample("work.setupapp_ctor", bench::NowMs() - created);
+  int rc = 1;
+  if (strcmp(mode, "steps") == 0) {
+    rc = Steps(app);
+  } else if (strcmp(mode, "init") == 0) {
+    const char* message = nullptr;
+    double start = bench::NowMs();
+    bool ok = app->Initialise(&message);
+    Sample("work.initialise", bench::NowMs() - start);
+    rc = ok ? 0 : 9;
+  }
+  double start = bench::NowMs();
+  delete app;
+  g_app = nullptr;
+  Sample("work.setupapp_dtor", bench::NowMs() - start);
+  return rc;
+}
