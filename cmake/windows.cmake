@@ -101,3 +101,8 @@ endif()
 if(ZEMTAR_TARGET_BITS EQUAL 64)
   add_subdirectory(${ZEMTAR_TOP}/tests/win ${CMAKE_CURRENT_BINARY_DIR}/tests)
 endif()
+
+# --- benchmarks: built only on request (-DZEMTAR_BENCH=ON), run by bench/run.sh
+if(EXISTS ${ZEMTAR_TOP}/bench/CMakeLists.txt AND ZEMTAR_BENCH)
+  add_subdirectory(${ZEMTAR_TOP}/bench ${CMAKE_CURRENT_BINARY_DIR}/bench)
+endif()
