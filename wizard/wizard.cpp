@@ -7,6 +7,8 @@
 // right column the help frame, the page's group box with its controls and the
 // two navigation buttons (1 = Next/Install, 2 = Exit/Prev, which are also the
 // dialog's Enter and Esc).
+#include <string.h>
+
 #include "common/text.h"
 #include "resources/resource_ids.h"
 #include "setup/setup_app.h"
@@ -82,9 +84,12 @@ void EnableConfigFileControls(HWND dialog) {
 }
 
 // Reads a text value of an open key into |buffer| (|size| bytes). Returns
-// whether the value exists; the buffer is always terminated, also when the
-// stored value is not a text.
+// whether the value exists. The buffer always holds a terminated text, also
+// when the stored value is not a text or carries no terminator: it is
+// cleared first and its last byte is kept 0, so such a value gives its first
+// |size| - 1 bytes up to any zero among them.
 bool ReadKeyText(RegKey& key, const char* name, char* buffer, DWORD size) {
+  memset(buffer, 0, size);
   bool found = key.QueryValue(name, buffer, size, nullptr) == ERROR_SUCCESS;
   buffer[size - 1] = '\0';
   return found;

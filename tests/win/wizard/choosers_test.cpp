@@ -2,6 +2,7 @@
 // message box, each called on a small window with an edit, with the system
 // dialogs answered from a second thread.
 #include <windows.h>
+#include <commctrl.h>
 #include <commdlg.h>
 #include <gtest/gtest.h>
 
@@ -85,6 +86,21 @@ HWND WaitForChooser(HWND host, const std::function<bool(HWND)>& match) {
   });
 }
 
+// Text of the selected item of a tree view of this process.
+std::string SelectedTreeText(HWND tree) {
+  HTREEITEM item = reinterpret_cast<HTREEITEM>(
+      SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  if (item == nullptr) return "";
+  char text[MAX_PATH] = {0};
+  TVITEMA info = {};
+  info.mask = TVIF_TEXT;
+  info.hItem = item;
+  info.pszText = text;
+  info.cchTextMax = sizeof text;
+  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info));
+  return text;
+}
+
 bool HasTextChild(HWND host, HWND* dialog, const std::string& text) {
   *dialog = WaitForChooser(host, [&](HWND child) { return wd::Text(child) == text; });
   return *dialog != nullptr;
@@ -102,9 +118,17 @@ TEST(Choosers, BrowseForFolderPutsTheChosenFolderIntoTheEdit) {
                  HWND browser = nullptr;
                  ASSERT_TRUE(HasTextChild(host.window(), &browser, title));
                  EXPECT_EQ(host.window(), GetWindow(browser, GW_OWNER));
-                 SendMessageA(browser, BFFM_SETSELECTIONA, TRUE,
-                              reinterpret_cast<LPARAM>(chosen.path().c_str()));
-                 wd::Settle(browser);
+                 // The browser fills its tree after it shows and may move
+                 // the selection meanwhile: select until the tree shows it.
+                 HWND tree = FindWindowExA(browser, nullptr, "SysTreeView32", nullptr);
+                 ASSERT_NE(nullptr, tree);
+                 std::string leaf = chosen.path().substr(chosen.path().rfind('\\') + 1);
+                 EXPECT_TRUE(wd::WaitUntil([&] {
+                   SendMessageA(browser, BFFM_SETSELECTIONA, TRUE,
+                                reinterpret_cast<LPARAM>(chosen.path().c_str()));
+                   wd::Settle(browser);
+                   return SelectedTreeText(tree) == leaf;
+                 }, 5000));
                  wd::Click(browser, IDOK);
                });
     EXPECT_EQ(chosen.path(), host.text());

@@ -2,6 +2,8 @@
 // driven from a second thread by clicks, keys and typing; HKLM sandboxed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "resources/resource_ids.h"
 #include "setup/setup_app.h"
 #include "tests/win/wizard/wizard_harness.h"
@@ -182,6 +184,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, WizardFolders, ::testing::ValuesIn(kFolderCases)
                          [](const ::testing::TestParamInfo<FolderCase>& info) {
                            return "case" + std::to_string(info.index);
                          });
+
+TEST(Wizard, RegistryValuesThatAreNotTextsStillGiveTerminatedTexts) {
+  WizardHarness harness;
+  // RootDir as 260 bytes without a terminator, Lang as a binary value
+  // without one: the folder is cut to 259 characters, the language read.
+  std::string root(260, 'A');
+  root[0] = 'C';
+  root[1] = ':';
+  root[2] = '\\';
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, kClientKey, 0, nullptr, 0,
+                                           KEY_ALL_ACCESS, nullptr, &key, nullptr));
+  RegSetValueExA(key, "RootDir", 0, REG_BINARY, reinterpret_cast<const BYTE*>(root.data()), 260);
+  RegSetValueExA(key, "Lang", 0, REG_BINARY, reinterpret_cast<const BYTE*>("Deutsch"), 7);
+  RegCloseKey(key);
+  SetupApp& app = harness.app();
+  harness.Run([&](HWND wizard) {
+    EXPECT_EQ(root.substr(0, 259), wd::ItemText(wizard, IDC_WIZ_INSTALL_DIR));
+    ExpectWizardTexts(wizard, 0, "de");
+  });
+  EXPECT_EQ(1, app.installed_before);
+  EXPECT_EQ(259u, strlen(app.install_folder));
+  EXPECT_EQ(2, app.language_index);
+}
+
+TEST(Wizard, CurrentFolderCandidateThatWouldBeCutIsNotTried) {
+  // A current folder of 250 characters: its zemtar.ini would be named with
+  // 261 characters. Cut to 259 it would name the valid file "zemtar.i"
+  // beside it, which must not be taken for it.
+  testing_support::ScopedTempDir base;
+  std::string folder = base.path();
+  while (folder.size() < 250) {
+    std::string part = "\\" + std::string(std::min<size_t>(60, 250 - folder.size() - 1), 'd');
+    folder += part;
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+  }
+  ASSERT_EQ(250u, folder.size());
+  ASSERT_TRUE(WriteWholeFile(folder + "\\zemtar.i", ValidServerIni()));
+  char saved_dir[MAX_PATH];
+  GetCurrentDirectoryA(sizeof saved_dir, saved_dir);
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+  WizardHarness harness;
+  harness.Run([&](HWND wizard) {
+    EXPECT_FALSE(wd::IsItemChecked(wizard, IDC_WIZ_INTRANET));
+    EXPECT_EQ("", wd::ItemText(wizard, IDC_WIZ_CONFIG_FILE));
+  });
+  EXPECT_STREQ("", harness.app().wizard.config_path);
+  SetCurrentDirectoryA(saved_dir);
+  testing_support::DeleteTree(folder);
+}
 
 // Where the private-server configuration file is looked for.
 TEST(Wizard, ConfigurationFileCandidates) {
