@@ -258,6 +258,10 @@ bool EngineHarness::UsePayloadFile(const std::string& zip_path) {
 bool EngineHarness::OpenPayload(const std::string& zip_path) {
   SetupApp& app = *app_;
   strcpy(app.zip_library_path, dir_.Join("zlibc.dll").c_str());
+  // Held as the start-up holds the expanded library: readable by others,
+  // neither writable nor deletable.
+  app.library_lock = CreateFileA(app.zip_library_path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   app.zip_library = new ZipLibrary(app.zip_library_path);
   app.payload = app.zip_library->OpenArchive(zip_path.c_str(), 8192);
   payload_path_ = zip_path;
