@@ -28,4 +28,4 @@ mkdir -p dist/stub
 cp build/release-a/out/zmtsetup.exe dist/zmtsetup.exe
 cp build/release-a/out/stub/zmtsetup.exe dist/stub/zmtsetup.exe
 cp build/release-a/out/zmtremov.exe dist/zmtremov.exe
-(cd dist && sha256sum zmtsetup.exe stub/zmtsetup.exe zmtremov.exe)
+(cd dist && sha256sum zmtsetup.exe stub/zmtsetup.exe zmtremov.exe | tee SHA256SUMS)
