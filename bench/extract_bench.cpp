@@ -18,6 +18,10 @@
 //   locate_only    unzLocateFile for every member, nothing read
 //   unzip_seq      as unzip_memory, but walking the members in archive order
 //                  with unzGoToFirstFile/unzGoToNextFile instead of locating
+//   extract_seq    the calls of ExtractMember (unzOpenCurrentFile, CreateFileA,
+//                  8192-byte unzReadCurrentFile + WriteFile, CloseHandle,
+//                  unzCloseCurrentFile) in archive order, without locating:
+//                  what the extraction costs without the lookup by name
 // Written files are created in fresh folders below WORK_FOLDER and deleted
 // between rounds (not timed). Each way prints one JSON line (milliseconds per
 // whole payload) with the payload's member count and bytes.
@@ -219,6 +223,32 @@ int main(int argc, char** argv) {
                       if (!ReadMemberToMemory(zip, handle, buffer.data(), &bytes)) failed = true;
                     }
                     if (bytes != total) failed = true;
+                  }, {}});
+
+  ways.push_back({"extract_seq", true, [&] {
+                    size_t index = 0;
+                    for (int r = zip->unzGoToFirstFile_(handle); r == UNZ_OK;
+                         r = zip->unzGoToNextFile_(handle), ++index) {
+                      if (zip->unzOpenCurrentFile_(handle) != UNZ_OK) failed = true;
+                      HANDLE to = CreateFileA((out + "\\" + members[index].name).c_str(),
+                                              GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr);
+                      if (to == INVALID_HANDLE_VALUE) failed = true;
+                      uint32_t size = members[index].size;
+                      for (uint32_t done = 0; done < size;) {
+                        uint32_t chunk = size - done < kChunk ? size - done : kChunk;
+                        DWORD put = 0;
+                        if (zip->unzReadCurrentFile_(handle, buffer.data(), chunk) !=
+                                static_cast<int>(chunk) ||
+                            !WriteFile(to, buffer.data(), chunk, &put, nullptr) || put != chunk) {
+                          failed = true;
+                          break;
+                        }
+                        done += chunk;
+                      }
+                      CloseHandle(to);
+                      if (zip->unzCloseCurrentFile_(handle) != UNZ_OK) failed = true;
+                    }
                   }, {}});
 
   for (round = 0; round < runs + 1; ++round) {  // round 0 warms the caches

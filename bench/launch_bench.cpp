@@ -228,6 +228,7 @@ void RemoveInstallation(const std::string& folder) {
   e2e::CloseClients();
   testing_support::DeleteTree(folder);
   testing_support::DeleteTree(e2e::SpecialFolder(CSIDL_PROGRAMS) + "\\" + e2e::kGroupName);
+  testing_support::DeleteTree(e2e::SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\" + e2e::kGroupName);
   DeleteFileA((e2e::SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\Zemtar.lnk").c_str());
 }
 

@@ -1,9 +1,10 @@
 // bench_startup_work: the installer's unavoidable start-up work, measured
 // step by step in a fresh process, and the floor of showing a first window.
 //
-//   bench_startup_work steps RESULTS_FILE   (the program packed with a payload)
-//   bench_startup_work init RESULTS_FILE    (the same, packed)
+//   bench_startup_work steps[:LABEL] RESULTS_FILE   (packed with a payload)
+//   bench_startup_work init[:LABEL] RESULTS_FILE    (the same, packed)
 //   bench_startup_work window               shows the wait dialog, does nothing
+//   bench_startup_work window_app           the same after creating a SetupApp
 //
 // "steps" runs what Initialise must do before the wizard can open, with the
 // installer's own code, one timer per step: expanding the embedded library
@@ -11,7 +12,8 @@
 // (ZipLibrary::Acquire), copying the payload out of this very file
 // (CopyPayload: the build packs this program with zmtpack like the
 // installer), opening it (OpenArchive, 8192) and extracting about.bmp and
-// setup.ini (ExtractMember). "init" times SetupApp::Initialise as a whole.
+// setup.ini (ExtractMember). "init" times SetupApp::Initialise as a whole and
+// then the wizard's opening (CreateDialogParamA on the wizard template).
 // Each appends {"sample":NAME,"ms":VALUE} lines to RESULTS_FILE; the caller
 // runs the program many times and summarises.
 //
@@ -36,10 +38,12 @@
 namespace {
 
 const char* g_results = nullptr;
+char g_prefix[64] = "work";
 
+// |name| is "work.STEP"; with a label the sample is named "work_LABEL.STEP".
 void Sample(const char* name, double ms) {
-  char line[160];
-  snprintf(line, sizeof line, "{\"sample\":\"%s\",\"ms\":%.3f}", name, ms);
+  char line[200];
+  snprintf(line, sizeof line, "{\"sample\":\"%s%s\",\"ms\":%.3f}", g_prefix, name + 4, ms);
   FILE* f = fopen(g_results, "ab");
   if (f != nullptr) {
     fprintf(f, "%s\n", line);
@@ -114,8 +118,24 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PROGRESS), nullptr, IdleDialogProc, 0);
     return 0;
   }
+  if (strcmp(mode, "window_app") == 0) {
+    // The same, after creating the installer's central object.
+    SetupApp* app = new (std::nothrow) SetupApp(instance, "");
+    g_app = app;
+    DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PROGRESS), nullptr, IdleDialogProc, 0);
+    delete app;
+    return 0;
+  }
   if (__argc < 3) return 1;
   g_results = __argv[2];
+  // "steps:LABEL" names the samples "work_LABEL.*".
+  char mode_name[32];
+  lstrcpynA(mode_name, mode, sizeof mode_name);
+  if (char* colon = strchr(mode_name, ':')) {
+    *colon = '\0';
+    snprintf(g_prefix, sizeof g_prefix, "work_%s", colon + 1);
+  }
+  mode = mode_name;
   double created = bench::NowMs();
   SetupApp* app = new (std::nothrow) SetupApp(instance, "");
   if (app == nullptr) return 1;
@@ -130,6 +150,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     bool ok = app->Initialise(&message);
     Sample("work.initialise", bench::NowMs() - start);
     rc = ok ? 0 : 9;
+    if (ok) {
+      // The wizard's own opening: its WM_INITDIALOG (keys, referrer values,
+      // folders, language list, banner) until the window exists.
+      start = bench::NowMs();
+      HWND wizard = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_WIZARD), nullptr,
+                                       WizardDialogProc, 0);
+      Sample("work.wizard_init", bench::NowMs() - start);
+      if (wizard == nullptr) rc = 10;
+      else DestroyWindow(wizard);
+    }
   }
   double start = bench::NowMs();
   delete app;

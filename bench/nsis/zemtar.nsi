@@ -105,10 +105,11 @@ Section "Client"
   WriteRegStr HKLM "${WINDOWS_KEY}\Uninstall\Zemtar Client" "DisplayName" "Zemtar Messenger"
   WriteRegStr HKLM "${WINDOWS_KEY}\Uninstall\Zemtar Client" "UninstallString" '"$INSTDIR\zmtremov.exe"'
 
-  ; Shortcuts: the current user's program group and the common desktop.
+  ; Shortcuts: the program group and the desktop entry, both for all users
+  ; (where zmtsetup puts them).
+  SetShellVarContext all
   CreateDirectory "$SMPROGRAMS\Zemtar Messaging System"
   CreateShortcut "$SMPROGRAMS\Zemtar Messaging System\Zemtar Client.lnk" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0 SW_SHOWNORMAL "" "Zemtar Messenger"
-  SetShellVarContext all
   CreateShortcut "$DESKTOP\Zemtar.lnk" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0 SW_SHOWNORMAL "" "Zemtar Messenger"
   SetShellVarContext current
 
