@@ -113,8 +113,13 @@ int RunHostShell(const std::string& command) {
                       nullptr, &startup, &process)) {
     return -1;
   }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  // For a Unix program Wine reports success with no process handle and
+  // leaves a stray value in hThread: closing it could close one of this
+  // process's own handles (such as its desktop), so nothing is closed then.
+  if (process.hProcess != nullptr) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
   for (int waited = 0; waited < 60000; waited += 20) {
     if (testing_support::FileExists(done)) {
       std::string code = testing_support::ReadWholeFile(done);
