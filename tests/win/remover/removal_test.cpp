@@ -9,6 +9,8 @@
 namespace {
 
 using namespace remover_test;
+
+std::vector<std::string> kBothServicesList() { return {kMainService, kDataService}; }
 using testing_support::FileExists;
 using testing_support::FolderExists;
 using testing_support::MessageBoxWatcher;
@@ -150,6 +152,22 @@ TEST_F(ClientRemoval, SystemFoldersNamedByTheValuesAreLeftUntouched) {
   EXPECT_FALSE(ValueExists(HKEY_LOCAL_MACHINE, kRunKey, "Zemtar"));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZEMTAR\\Client"));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Zemtar Client"));
+}
+
+TEST_F(RemovalTest, ServerFolderThatIsASystemAreaIsLeftUntouched) {
+  SeedServer(server_);
+  ServiceStandin standin(dir_.path(), kBothServicesList(), "");
+  SetString(HKEY_LOCAL_MACHINE, kWindowsKey, "ProgramFilesDir (x86)", server_);
+  std::vector<std::string> before = TreeOf(server_);
+  MessageBoxWatcher boxes;
+  RemoverApp app(GetModuleHandleA(nullptr));
+  EXPECT_EQ(IDOK, Uninstall(app));
+  EXPECT_EQ(before, TreeOf(server_)) << "no file deleted, no marker";
+  // Everything else of the servers goes on.
+  EXPECT_TRUE(standin.Services().empty());
+  EXPECT_FALSE(ValueExists(HKEY_LOCAL_MACHINE, kRunKey, kMainService));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "\\Zemtar Server"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZEMTAR\\Server"));
 }
 
 // ---------------------------------------------------------------- servers --
