@@ -1,7 +1,9 @@
 // bench_extract: the installer's extraction path against the raw limits.
 //
-//   bench_extract ZLIBC_DLL PAYLOAD_ZIP WORK_FOLDER RUNS [RESULTS_FILE]
+//   bench_extract ZLIBC_DLL PAYLOAD_ZIP WORK_FOLDER RUNS [RESULTS_FILE [LABEL]]
 //
+// The result lines are named "extract.WAY", or "extract_LABEL.WAY" with a
+// label.
 // Every member of PAYLOAD_ZIP is moved out RUNS times in each of these ways,
 // the ways interleaved round by round so that a change in the machine's load
 // touches all of them alike:
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
   std::string work = argv[3];
   int runs = atoi(argv[4]);
   const char* results = argc > 5 ? argv[5] : nullptr;
+  std::string prefix = argc > 6 ? std::string("extract_") + argv[6] + "." : "extract.";
   if (runs < 1) runs = 1;
   CreateDirectoryA(work.c_str(), nullptr);
 
@@ -278,7 +281,7 @@ int main(int argc, char** argv) {
            static_cast<unsigned>(members.size()), static_cast<unsigned long long>(total),
            static_cast<unsigned long long>(compressed));
   for (const Way& way : ways) {
-    bench::Emit(bench::ResultLine(std::string("extract.") + way.name, "ms", way.times, extra),
+    bench::Emit(bench::ResultLine(prefix + way.name, "ms", way.times, extra),
                 results);
   }
   return 0;

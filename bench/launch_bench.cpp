@@ -283,7 +283,8 @@ bool InstallOurs(const std::string& exe, bool record) {
   double pressed = bench::NowMs();
   wd::Click(wizard, IDOK);
   bool asked = false;
-  while (!child.Exited(1)) {
+  // Wakes at the exit at once; looks for a question every 10 ms.
+  while (!child.Exited(10)) {
     child.SamplePeak();
     for (HWND window : wd::TopLevelWindows(child.info.dwProcessId)) {
       wd::MessageBoxSeen box;
@@ -316,7 +317,7 @@ bool InstallNsis(const std::string& exe, bool record) {
   Child child;
   double start = bench::NowMs();
   if (!child.Start(exe, "/S")) return false;
-  while (!child.Exited(2)) child.SamplePeak();
+  while (!child.Exited(10)) child.SamplePeak();
   double ended = bench::NowMs();
   DWORD code = 1;
   GetExitCodeProcess(child.info.hProcess, &code);

@@ -124,6 +124,8 @@ lscpu | grep -E 'Model name|^CPU\\(s\\)' >>"$out/load.txt"
 echo "bench: extraction" >&2
 "\$W" "$x64/bench/bench_extract.exe" "$(winpath "$top/$x64/zlibc.dll")" "$(winpath "$top/$work/big.zip")" \
   'C:\\users\\root\\Temp\\zmtbench-extract' $RUNS "$(winpath "$results")" >/dev/null
+"\$W" "$x64/bench/bench_extract.exe" "$(winpath "$top/$x64/zlibc.dll")" "$(winpath "$top/$sample_zip")" \
+  'C:\\users\\root\\Temp\\zmtbench-extract' $RUNS "$(winpath "$results")" sample >/dev/null
 /usr/bin/time -v "\$W" "$x64/bench/bench_extract.exe" "$(winpath "$top/$x64/zlibc.dll")" \
   "$(winpath "$top/$work/big.zip")" 'C:\\users\\root\\Temp\\zmtbench-extract' 1 >/dev/null 2>"$out/time-v-extract.txt"
 
