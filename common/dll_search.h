@@ -14,4 +14,9 @@ void RestrictDllSearch();
 // program's or the current folder. Returns null on failure.
 HMODULE LoadSystemLibrary(const char* name);
 
+// Loads a DLL named by its full path; the DLLs it depends on are looked for in
+// its own folder first, then in the system folder. Used for a library of
+// another product that may bring its own dependencies beside it.
+HMODULE LoadLibraryFromFolder(const char* full_path);
+
 #endif  // ZEMTAR_COMMON_DLL_SEARCH_H_

@@ -1,8 +1,11 @@
 // zmtremov: the uninstaller's program entry. The command line is ignored and
 // the exit code is always 0.
+#include "common/dll_search.h"
 #include "remover/remover_app.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  // Before anything else loads: no DLL from the folder the program runs in.
+  RestrictDllSearch();
   CoInitialize(nullptr);
   {
     RemoverApp app(instance);

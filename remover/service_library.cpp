@@ -1,5 +1,7 @@
 #include "remover/service_library.h"
 
+#include "common/dll_search.h"
+
 namespace {
 
 template <typename Fn>
@@ -12,7 +14,7 @@ bool Bind(HMODULE module, const char* name, Fn* entry) {
 
 bool ServiceLibrary::Load(const char* path) {
   if (module_ != nullptr) return true;
-  HMODULE module = LoadLibraryA(path);
+  HMODULE module = LoadLibraryFromFolder(path);
   if (module == nullptr) return false;
   bool bound = Bind(module, "open_sc_manager", &open_sc_manager_) &&
                Bind(module, "enum_services", &enum_services_) &&
