@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 deps="$top/build/deps"
 
 packages=(
-  cmake make ninja-build dpkg-dev
+  cmake make ninja-build dpkg-dev g++ file
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 xvfb x11-apps imagemagick mscompress googletest
   zip unzip python3 liblnk-utils libminizip-dev zlib1g-dev libgtest-dev
