@@ -9,7 +9,9 @@
 //       ended if it has not within 10 s. The programs take turns, round by
 //       round, after one unrecorded warm-up round.
 //   bench_launch work RUNS RESULTS EXE MODE
-//       Runs "EXE MODE RESULTS" RUNS times (bench_startup_work).
+//       Runs "EXE MODE RESULTS" RUNS times (bench_startup_work); for the mode
+//       "install" the recorded installation folder is emptied before each
+//       run and the started client closed after it.
 //   bench_launch install RUNS RESULTS FOLDER OURS NSIS
 //       Installs RUNS times with each, taking turns: OURS through its
 //       wizard (Next, Next, Install; the folder question of a first
@@ -205,13 +207,24 @@ int Windows(int runs, int argc, char** argv) {
   return failures == 0 ? 0 : 1;
 }
 
+void RemoveInstallation(const std::string& folder);
+void CloseStartedClient();
+
 int Work(int runs, const std::string& exe, const std::string& mode) {
   std::string program = WindowsPath(exe);
   std::string arguments = mode + " \"" + g_results + "\"";
+  // "install" installs into the folder the wizard proposes: the one an
+  // earlier installation recorded (the install benchmark runs before).
+  bool installs = mode.compare(0, 7, "install") == 0;
+  std::string folder = testing_support::ReadRegValue(HKEY_LOCAL_MACHINE, e2e::kClientKey,
+                                                     "RootDir").text();
+  if (installs && folder.size() < 4) return Fail("no earlier installation recorded");
   for (int run = 0; run < runs; ++run) {
+    if (installs) RemoveInstallation(folder);
     Child child;
     if (!child.Start(program, arguments)) return 1;
-    child.Exited(INFINITE);
+    if (!child.Exited(120000)) return Fail("the work did not end within 2 minutes");
+    if (installs) CloseStartedClient();
     DWORD code = 1;
     GetExitCodeProcess(child.info.hProcess, &code);
     if (code != 0) {

@@ -148,6 +148,7 @@ echo "bench: first windows" >&2
 echo "bench: installations" >&2
 "\$W" "$launch" clean
 "\$W" "$launch" install $RUNS "$results" '$folder' "$ours_big" "$nsis_zlib"
+"\$W" "$launch" work $RUNS "$results" "$top/$work/packed/work-big.exe" install:big
 
 echo "bench: NSIS through hyperfine and /usr/bin/time" >&2
 hyperfine --warmup 2 --runs $RUNS --export-json "$out/hyperfine-nsis.json" \

@@ -3,6 +3,8 @@
 //
 //   bench_startup_work steps[:LABEL] RESULTS_FILE   (packed with a payload)
 //   bench_startup_work init[:LABEL] RESULTS_FILE    (the same, packed)
+//   bench_startup_work install[:LABEL] RESULTS_FILE (packed) the installation's
+//                                           operations, each timed, no dialog
 //   bench_startup_work window               shows the wait dialog, does nothing
 //   bench_startup_work window_app           the same after creating a SetupApp
 //
@@ -29,10 +31,12 @@
 #include <new>
 
 #include "bench/common/bench_stats.h"
+#include "common/text.h"
 #include "payload/embedded_file.h"
 #include "payload/library_block.h"
 #include "payload/zip_library.h"
 #include "resources/resource_ids.h"
+#include "setup/run_settings.h"
 #include "setup/setup_app.h"
 
 namespace {
@@ -58,6 +62,29 @@ INT_PTR CALLBACK IdleDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
     return TRUE;
   }
   return FALSE;
+}
+
+// Opens the wizard and handles its messages until it has put its initial
+// values in place (it does so on a message it posts itself); null on failure.
+HWND OpenWizard(SetupApp* app, HINSTANCE instance) {
+  HWND wizard = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_WIZARD), nullptr,
+                                   WizardDialogProc, 0);
+  if (wizard == nullptr) return nullptr;
+  double start = bench::NowMs();
+  while (!(app->option_flags & kOptionWizardFilled) && bench::NowMs() - start < 10000) {
+    MSG message;
+    if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    } else {
+      Sleep(0);
+    }
+  }
+  if (!(app->option_flags & kOptionWizardFilled)) {
+    DestroyWindow(wizard);
+    return nullptr;
+  }
+  return wizard;
 }
 
 // The temporary folder as Initialise finds it.
@@ -109,6 +136,67 @@ int Steps(SetupApp* app) {
   return 0;
 }
 
+// The installation's own work, each operation of the run timed, without the
+// progress dialog and its pauses: what ours does after Install is pressed.
+// The wizard is opened (not shown to anyone) for the option queries; the
+// paths are prepared as the run prepares them.
+int InstallSteps(SetupApp* app, HINSTANCE instance) {
+  const char* message = nullptr;
+  if (!app->Initialise(&message)) return 9;
+  HWND wizard = OpenWizard(app, instance);
+  if (wizard == nullptr) return 10;
+  HWND owner = wizard;
+  // The folder as the wizard takes it from its edit when page 1 is left.
+  GetDlgItemTextA(wizard, IDC_WIZ_INSTALL_DIR, app->install_folder,
+                  sizeof app->install_folder);
+  double t0 = bench::NowMs();
+  // As the run begins: the client path, the folders as entered, expanded.
+  zt::StripTrailingBackslash(app->install_folder);
+  zt::FormatText(app->paths.client_path, "%s\\%s", app->install_folder, app->client_exe);
+  zt::StripTrailingBackslash(app->wizard.data_folder);
+  zt::StripTrailingBackslash(app->wizard.temp_folder);
+  ExpandEnvironmentStringsA(app->wizard.data_folder, app->paths.data_folder, 260);
+  ExpandEnvironmentStringsA(app->wizard.temp_folder, app->paths.temp_folder, 260);
+  zt::StripTrailingBackslash(app->paths.data_folder);
+  zt::StripTrailingBackslash(app->paths.temp_folder);
+  bool ok = app->EnsureFolder(owner, app->install_folder, false) &&
+            app->EnsureFolder(owner, app->paths.data_folder, false) &&
+            app->EnsureFolder(owner, app->paths.temp_folder, false);
+  double t1 = bench::NowMs();
+  ok = ok && app->InstallCoreFiles(owner);
+  double t2 = bench::NowMs();
+  ok = ok && app->InstallLanguageFiles(owner);
+  double t3 = bench::NowMs();
+  ok = ok && app->InstallSkinFiles(owner);
+  double t4 = bench::NowMs();
+  ok = ok && app->InstallSoundFiles(owner);
+  double t5 = bench::NowMs();
+  ok = ok && app->InstallSupportFiles(owner);
+  double t6 = bench::NowMs();
+  ok = ok && app->InstallAppFiles(owner);
+  double t7 = bench::NowMs();
+  ok = ok && app->WriteClientSettings();
+  double t8 = bench::NowMs();
+  if (ok) app->CreateShortcuts(owner);
+  double t9 = bench::NowMs();
+  if (ok) app->LaunchClient();
+  double t10 = bench::NowMs();
+  DestroyWindow(wizard);
+  if (!ok) return 11;
+  Sample("work.inst_folders", t1 - t0);
+  Sample("work.inst_core", t2 - t1);
+  Sample("work.inst_lang", t3 - t2);
+  Sample("work.inst_skins", t4 - t3);
+  Sample("work.inst_sounds", t5 - t4);
+  Sample("work.inst_bin", t6 - t5);
+  Sample("work.inst_apps", t7 - t6);
+  Sample("work.inst_settings", t8 - t7);
+  Sample("work.inst_shortcuts", t9 - t8);
+  Sample("work.inst_launch", t10 - t9);
+  Sample("work.inst_sum", t10 - t0);
+  return 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -144,6 +232,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   int rc = 1;
   if (strcmp(mode, "steps") == 0) {
     rc = Steps(app);
+  } else if (strcmp(mode, "install") == 0) {
+    rc = InstallSteps(app, instance);
   } else if (strcmp(mode, "init") == 0) {
     const char* message = nullptr;
     double start = bench::NowMs();
@@ -151,11 +241,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Sample("work.initialise", bench::NowMs() - start);
     rc = ok ? 0 : 9;
     if (ok) {
-      // The wizard's own opening: its WM_INITDIALOG (keys, referrer values,
-      // folders, language list, banner) until the window exists.
+      // The wizard's own opening: WM_INITDIALOG (keys, referrer values) and
+      // the initial values it puts in place on its first posted message
+      // (folders, language list, texts).
       start = bench::NowMs();
-      HWND wizard = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_WIZARD), nullptr,
-                                       WizardDialogProc, 0);
+      HWND wizard = OpenWizard(app, instance);
       Sample("work.wizard_init", bench::NowMs() - start);
       if (wizard == nullptr) rc = 10;
       else DestroyWindow(wizard);
