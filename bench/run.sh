@@ -86,7 +86,7 @@ done
 
 filesize() { stat -c %s "$1"; }
 {
-  printf 'payload archive (230-ish members)\t%s\n' "$(filesize "$work/big.zip")"
+  printf 'payload archive (3 MiB benchmark payload)\t%s\n' "$(filesize "$work/big.zip")"
   printf 'sample payload archive\t%s\n' "$(filesize "$sample_zip")"
   printf 'ours i686 stub (no payload)\t%s\n' "$(filesize "$dist/stub/zmtsetup.exe")"
   printf 'ours x86_64 stub (no payload)\t%s\n' "$(filesize "$dist/x64/stub/zmtsetup.exe")"

@@ -66,9 +66,12 @@ INT_PTR CALLBACK IdleDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
 
 // Opens the wizard and handles its messages until it has put its initial
 // values in place (it does so on a message it posts itself); null on failure.
-HWND OpenWizard(SetupApp* app, HINSTANCE instance) {
+// |created| receives the time CreateDialogParamA took (WM_INITDIALOG).
+HWND OpenWizard(SetupApp* app, HINSTANCE instance, double* created = nullptr) {
+  double begin = bench::NowMs();
   HWND wizard = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_WIZARD), nullptr,
                                    WizardDialogProc, 0);
+  if (created != nullptr) *created = bench::NowMs() - begin;
   if (wizard == nullptr) return nullptr;
   double start = bench::NowMs();
   while (!(app->option_flags & kOptionWizardFilled) && bench::NowMs() - start < 10000) {
@@ -245,8 +248,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       // the initial values it puts in place on its first posted message
       // (folders, language list, texts).
       start = bench::NowMs();
-      HWND wizard = OpenWizard(app, instance);
+      double created = 0;
+      HWND wizard = OpenWizard(app, instance, &created);
       Sample("work.wizard_init", bench::NowMs() - start);
+      Sample("work.wizard_created", created);
       if (wizard == nullptr) rc = 10;
       else DestroyWindow(wizard);
     }
