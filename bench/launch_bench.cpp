@@ -159,12 +159,12 @@ int Windows(int runs, int argc, char** argv) {
   };
   std::vector<Program> programs;
   for (int i = 0; i < argc; ++i) {
-    std::string spec = argv[i];
-    size_t equals = spec.find('=');
+    std::string argument = argv[i];
+    size_t equals = argument.find('=');
     if (equals == std::string::npos) return 2;
     Program p;
-    p.label = spec.substr(0, equals);
-    p.exe = spec.substr(equals + 1);
+    p.label = argument.substr(0, equals);
+    p.exe = argument.substr(equals + 1);
     size_t separator = p.exe.find("::");
     if (separator != std::string::npos) {
       p.arguments = p.exe.substr(separator + 2);
