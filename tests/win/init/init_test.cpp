@@ -33,18 +33,7 @@ const char kUncompressMessage[] = "Failed to uncompress initialization files";
 const char kLocateMessage[] = "Setup could not LOCATE the required data files";
 const char kAccessMessage[] = "Setup could not ACCESS the required data files";
 
-std::vector<std::string> FolderContents(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(h, &found));
-  FindClose(h);
-  return names;
-}
+using testing_support::FolderContents;
 
 void ExpectFailure(const DialogRun& run, const char* message) {
   EXPECT_EQ(2, run.result);

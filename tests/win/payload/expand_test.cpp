@@ -28,16 +28,7 @@ class ExpandTest : public ::testing::Test {
   }
   // Names of the files in the test folder.
   std::vector<std::string> FolderContents() {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA(dir_.Join("*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-      std::string name = found.cFileName;
-      if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    return names;
+    return testing_support::FolderContents(dir_.path());
   }
 
   ScopedTempDir dir_;

@@ -80,6 +80,9 @@ bool FolderExists(const std::string& path);
 std::string ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& data);
 void DeleteTree(const std::string& path);
+// Names of the files and folders directly in |folder|, without "." and "..",
+// in the order the file system gives them.
+std::vector<std::string> FolderContents(const std::string& folder);
 // Folder of the running test program (no trailing backslash).
 std::string ProgramFolder();
 // Pumps this thread's messages for |ms| milliseconds.
