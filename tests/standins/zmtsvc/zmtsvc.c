@@ -152,6 +152,11 @@ EXPORT void __cdecl close_service(void* handle) {
   Log("close_service handle=0x%lX", (unsigned long)(ULONG_PTR)handle);
 }
 
+#ifdef ZMTSVC_NEEDS_HELPER
+/* The variant that depends on a DLL of its own, shipped beside it. */
+__declspec(dllimport) int __cdecl zmtsvc_helper(void);
+#endif
+
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   char sentinel[MAX_PATH];
   DWORD n;
@@ -163,7 +168,11 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     n = GetEnvironmentVariableA("ZMTSVC_TABLE", g_table, sizeof g_table);
     if (n == 0 || n >= sizeof g_table) g_table[0] = '\0';
     LoadTable();
+#ifdef ZMTSVC_NEEDS_HELPER
+    Log("load helper=%d", zmtsvc_helper());
+#else
     Log("load");
+#endif
   } else if (reason == DLL_PROCESS_DETACH) {
     n = GetEnvironmentVariableA("ZMTSVC_SENTINEL", sentinel, sizeof sentinel);
     if (n != 0 && n < sizeof sentinel) {
