@@ -7,6 +7,7 @@
 #include "payload/embedded_file.h"
 #include "payload/library_block.h"
 #include "payload/setup_ini.h"
+#include "payload/verify_payload.h"
 #include "payload/zip_library.h"
 #include "resources/resource_ids.h"
 #include "setup/setup_app.h"
@@ -108,7 +109,10 @@ bool SetupApp::Initialise(const char** message) {
     return false;
   }
 
-  if (!ExtractMember(nullptr, setup_ini::kMemberAbout, temp_folder, nullptr,
+  // A damaged payload (a cut or altered download) is refused here, before
+  // anything is installed, not when its damaged member is reached.
+  if (!VerifyPayload(zip_library, payload) ||
+      !ExtractMember(nullptr, setup_ini::kMemberAbout, temp_folder, nullptr,
                      banner.bitmap_path) ||
       !ExtractMember(nullptr, setup_ini::kMemberSetupIni, temp_folder, nullptr,
                      config_path)) {

@@ -169,6 +169,30 @@ TEST(DISABLED_InitChild, ReadFails) {
   EXPECT_FALSE(FileExists(copy));
 }
 
+// The payload opens as an archive, but one of its members is damaged.
+TEST(DISABLED_InitChild, DamagedPayloadGivesTheReadMessage) {
+  SetupApp app(GetModuleHandleA(nullptr), "");
+  DialogRun run = RunInitDialog(app);
+  EXPECT_EQ(2, run.result);
+  ASSERT_EQ(1u, run.boxes.size());
+  EXPECT_EQ("Setup could not READ the required data files", run.boxes[0].text);
+  EXPECT_EQ("Setup", run.boxes[0].caption);
+  ASSERT_NE(nullptr, app.payload);
+  EXPECT_EQ(kReadIdle, app.payload->state);
+  EXPECT_EQ(0, app.payload->member_open);
+  EXPECT_FALSE(FileExists(Temp() + "\\about.bmp"));
+  EXPECT_FALSE(FileExists(Temp() + "\\setup.ini"));
+}
+
+TEST(DISABLED_InitChild, CutInstallerGivesTheLocateMessage) {
+  SetupApp app(GetModuleHandleA(nullptr), "");
+  DialogRun run = RunInitDialog(app);
+  EXPECT_EQ(2, run.result);
+  ASSERT_EQ(1u, run.boxes.size());
+  EXPECT_EQ("Setup could not LOCATE the required data files", run.boxes[0].text);
+  EXPECT_EQ(nullptr, app.payload);
+}
+
 TEST(DISABLED_InitChild, EngineFails) {
   SetupApp app(GetModuleHandleA(nullptr), "");
   DialogRun run = RunInitDialog(app);

@@ -277,11 +277,15 @@ class ScopedWindowsXp {
 struct ChildRun {
   DWORD exit_code;
   std::vector<std::string> temp_contents;  // after the child ended
+  std::vector<std::string> dir_contents;   // the folder of the program and of temp
 };
 
+// |cut_bytes|: the installer file loses that many bytes at its end, as a
+// download cut short does (the marker still names the whole payload).
 ChildRun RunInstallerChild(const std::string& payload, bool lacking_library,
-                           const std::string& filter, bool windows_xp = false) {
-  ChildRun run = {~0u, {}};
+                           const std::string& filter, bool windows_xp = false,
+                           size_t cut_bytes = 0) {
+  ChildRun run = {~0u, {}, {}};
   ScopedTempDir dir;
   std::string temp = dir.Join("temp");
   CreateDirectoryA(temp.c_str(), nullptr);
@@ -290,11 +294,16 @@ ChildRun RunInstallerChild(const std::string& payload, bool lacking_library,
   std::string program = dir.Join(name);
   MakeInstaller(program, ReadWholeFile(Fixture(payload)), lacking_library);
   if (::testing::Test::HasFatalFailure()) return run;
+  if (cut_bytes > 0) {
+    std::string whole = ReadWholeFile(program);
+    if (!WriteWholeFile(program, whole.substr(0, whole.size() - cut_bytes))) return run;
+  }
   std::unique_ptr<ScopedWindowsXp> xp;
   if (windows_xp) xp.reset(new ScopedWindowsXp(name));
   ScopedEnvironment env({{"TMP", temp}, {"TEMP", temp}, {"ZT_EXPECT_WINXP", windows_xp ? "1" : "0"}});
   run.exit_code = payload_test::RunChild(program, filter);
   run.temp_contents = FolderContents(temp);
+  run.dir_contents = FolderContents(dir.path());
   return run;
 }
 
@@ -328,6 +337,37 @@ TEST(InitProgram, PayloadWithoutAboutOrSetupIniGivesTheReadMessage) {
     ChildRun run = RunInstallerChild(payload, false, "DISABLED_InitChild.ReadFails");
     EXPECT_EQ(0u, run.exit_code);
     EXPECT_FALSE(Contains(run.temp_contents, "zmclient0.zip")) << "payload copy deleted at exit";
+  }
+}
+
+// A damaged installer file ends at start-up, before the wizard could install
+// anything: a member other than about.bmp and setup.ini (which start-up
+// extracts anyway) damaged in its data or its directory entry gives the READ
+// message, and an installer file cut short the LOCATE message. The child
+// leaves nothing beside its program but the temporary folder, and in it no
+// extracted member.
+TEST(InitProgram, DamagedPayloadEndsStartUpBeforeAnyInstallation) {
+  struct Case {
+    const char* payload;
+    size_t cut_bytes;
+    const char* child;
+  } const cases[] = {
+      {"init_damaged_deflated.zip", 0, "DISABLED_InitChild.DamagedPayloadGivesTheReadMessage"},
+      {"init_damaged_stored.zip", 0, "DISABLED_InitChild.DamagedPayloadGivesTheReadMessage"},
+      {"init_damaged_size.zip", 0, "DISABLED_InitChild.DamagedPayloadGivesTheReadMessage"},
+      {"init_damaged_offset.zip", 0, "DISABLED_InitChild.DamagedPayloadGivesTheReadMessage"},
+      {"init_ok.zip", 100, "DISABLED_InitChild.CutInstallerGivesTheLocateMessage"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.payload) + " cut by " + std::to_string(c.cut_bytes));
+    ChildRun run = RunInstallerChild(c.payload, false, c.child, false, c.cut_bytes);
+    EXPECT_EQ(0u, run.exit_code);
+    ASSERT_EQ(2u, run.dir_contents.size());
+    EXPECT_TRUE(Contains(run.dir_contents, "temp"));
+    for (const char* member : {"about.bmp", "setup.ini", "zmclient0.zip", "good.txt",
+                               "big.bin", "flipped.bin", "stored.bin"}) {
+      EXPECT_FALSE(Contains(run.temp_contents, member)) << member;
+    }
   }
 }
 

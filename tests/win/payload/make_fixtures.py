@@ -13,6 +13,11 @@ Everything is generated from fixed data, so two runs give the same files:
   sample.txt, sample.txt_   a text and its COMPRESS form made by mscompress
   init_ok.zip, init_defaults.zip, init_no_about.zip, init_no_ini.zip
                        payloads for the start-up tests
+  init_damaged_*.zip   start-up payloads whose about.bmp and setup.ini are
+                       sound but another member is damaged: a bit flipped in
+                       deflated or stored data, headers that state a
+                       wrong size, a directory entry with a wrong local
+                       header offset
 """
 import os
 import shutil
@@ -118,6 +123,24 @@ def flip_keeping_length(zip_path, member):
     sys.exit("no suitable bit to flip in " + member)
 
 
+def patch_central_entry(zip_path, member, field_offset, fmt, change):
+    """Rewrites one field of |member|'s central directory entry (|field_offset|
+    bytes after the entry's signature) with change(old value)."""
+    data = bytearray(open(zip_path, "rb").read())
+    at = data.index(b"PK\x01\x02")
+    while True:
+        name_length, extra_length, comment_length = struct.unpack_from("<HHH", data, at + 28)
+        name = bytes(data[at + 46:at + 46 + name_length]).decode("cp437")
+        if name == member:
+            old = struct.unpack_from(fmt, data, at + field_offset)[0]
+            struct.pack_into(fmt, data, at + field_offset, change(old))
+            open(zip_path, "wb").write(bytes(data))
+            return
+        at += 46 + name_length + extra_length + comment_length
+        if bytes(data[at:at + 4]) != b"PK\x01\x02":
+            sys.exit("no central directory entry for " + member)
+
+
 def main():
     out = sys.argv[1]
     src = os.path.join(out, "src")
@@ -173,6 +196,31 @@ def main():
         ("setup.ini", SETUP_INI_DEFAULTS), ("About.BMP", about)])
     write_zip(os.path.join(out, "init_no_about.zip"), [("setup.ini", SETUP_INI_OK)])
     write_zip(os.path.join(out, "init_no_ini.zip"), [("about.bmp", about)])
+
+    # The damaged member comes after about.bmp and setup.ini, which start-up
+    # extracts: only a look at every member finds the damage.
+    damaged = [("about.bmp", about), ("setup.ini", SETUP_INI_OK), ("good.txt", good)]
+    path = os.path.join(out, "init_damaged_deflated.zip")
+    write_zip(path, damaged + [("flipped.bin", flipped)])
+    flip_keeping_length(path, "flipped.bin")
+    path = os.path.join(out, "init_damaged_stored.zip")
+    write_zip(path, damaged + [("stored.bin", stored, zipfile.ZIP_STORED)])
+    flip_keeping_length(path, "stored.bin")
+    # Uncompressed size one more than the data give, in the directory entry
+    # (field at 24) and the local header (field at 22) alike: the data end
+    # early, so the library never compares the CRC; only the count tells.
+    path = os.path.join(out, "init_damaged_size.zip")
+    write_zip(path, damaged + [("big.bin", big)])
+    patch_central_entry(path, "big.bin", 24, "<I", lambda size: size + 1)
+    with zipfile.ZipFile(path) as archive:
+        local = archive.getinfo("big.bin").header_offset
+    data = bytearray(open(path, "rb").read())
+    struct.pack_into("<I", data, local + 22, struct.unpack_from("<I", data, local + 22)[0] + 1)
+    open(path, "wb").write(bytes(data))
+    # Local header offset pointing 4 bytes past the member's header (field at 42).
+    path = os.path.join(out, "init_damaged_offset.zip")
+    write_zip(path, damaged + [("big.bin", big)])
+    patch_central_entry(path, "big.bin", 42, "<I", lambda offset: offset + 4)
 
     open(os.path.join(out, "stamp"), "w").write("ok\n")
 
