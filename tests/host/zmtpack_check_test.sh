@@ -2,7 +2,7 @@
 # "zmtpack check" on the sample payload (clean: no error, no warning) and on a
 # table of broken payloads, one per kind of problem: each must be reported
 # with its file, line, section and key, with exit 1 for errors and 0 when
-# there are warnings only.
+# there are warnings only; --strict turns the warnings into errors.
 set -u
 top=${ZEMTAR_TOP:?ZEMTAR_TOP names the source tree}
 pack=${ZMTPACK:-${ZEMTAR_DIST:-$top/dist}/zmtpack}
@@ -82,6 +82,7 @@ EOF
 
 # run_case NAME EXIT PATTERN MUTATION...: copies the sample payload, applies
 # the mutation commands (";"-separated shell, $p is the copy), checks it.
+# CHECK_ARGS (default none) goes before "check", e.g. CHECK_ARGS=--strict.
 run_case() {
   local name=$1 code=$2 pattern=$3 mutation=$4
   local p="$work/case"
@@ -91,7 +92,7 @@ run_case() {
   local target=$p
   [ -e "$work/case.zip" ] && target="$work/case.zip"
   local out rc
-  out=$("$pack" check "$target" 2>&1)
+  out=$("$pack" ${CHECK_ARGS:-} check "$target" 2>&1)
   rc=$?
   if [ "$rc" -ne "$code" ]; then
     fail "$name: exit $rc, expected $code"; echo "$out" | sed 's/^/    /'
@@ -141,17 +142,23 @@ run_case "skin section missing" 0 "${W}\\[Skins\\] |warning: \\[Skin\\.blue\\] t
   'ini "$p" add Skins blue=*'
 
 # --- language sections ---------------------------------------------------------------
-run_case "text key missing" 1 "${E}\\[Lang\\.de\\] Next: missing: the installer shows \"\\?\\?\"" \
+# A text missing in a translation shows "??": a warning. English, the
+# language the installer starts in, must be complete.
+run_case "text key missing" 0 "${W}\\[Lang\\.de\\] Next: missing: the installer shows \"\\?\\?\"" \
   'ini "$p" delete Lang.de Next'
-run_case "language section missing" 1 'setup\.ini: error: \[Lang\.nl\] no \[Lang\.nl\] section' \
+run_case "English text key missing" 1 "${E}\\[Lang\\.en\\] Next: missing: the installer shows \"\\?\\?\"" \
+  'ini "$p" delete Lang.en Next'
+run_case "language section missing" 0 'setup\.ini: warning: \[Lang\.nl\] no \[Lang\.nl\] section' \
   'ini "$p" raw "text.replace(\"[Lang.nl]\", \"[Lang.fr]\")"'
+run_case "English section missing" 1 'setup\.ini: error: \[Lang\.en\] no \[Lang\.en\] section' \
+  'ini "$p" raw "text.replace(\"[Lang.en]\", \"[Lang.fr]\")"'
 run_case "placeholders differ" 1 "${E}\\[Lang\\.es\\] ExpandFail: 1 \"%s\" where the English text has 2" \
   'ini "$p" set Lang.es ExpandFail "No se pudo copiar el archivo\\na la carpeta %s"'
-run_case "placeholder in a plain text" 1 "${E}\\[Lang\\.pt\\] Next: 1 \"%s\" where the English text has 0" \
+run_case "placeholder in a plain text" 0 "${W}\\[Lang\\.pt\\] Next: 1 \"%s\" where the English text has none" \
   'ini "$p" set Lang.pt Next "%s >>"'
 run_case "other conversion" 1 "${E}\\[Lang\\.se\\] DirCreateFail: conversion \"%d\"" \
   'ini "$p" set Lang.se DirCreateFail "Mappen %s (%d)"'
-run_case "text longer than 799" 1 "${E}\\[Lang\\.en\\] Page1Help: value is 800 characters; the installer keeps only the first 799" \
+run_case "text longer than 799" 0 "${W}\\[Lang\\.en\\] Page1Help: value is 800 characters; the installer keeps only the first 799" \
   'ini "$p" set Lang.en Page1Help "$(printf "w%.0s" $(seq 800))"'
 run_case "unknown text key" 0 "${W}\\[Lang\\.de\\] Nxet: key is not one the installer reads" \
   'ini "$p" add Lang.de "Nxet=Weiter"'
@@ -243,6 +250,64 @@ run_case "damaged member" 1 'error: member "app_readme\.txt" cannot be extracted
 import sys; p=sys.argv[1]; d=bytearray(open(p,\"rb\").read()); i=d.index(b\"Zemtar external\"); d[i]^=1; open(p,\"wb\").write(d)" "$work/case.zip"'
 run_case "members differing in case only" 1 'error: member "LOGO\.BMP" repeats "logo\.bmp"' \
   '(cd "$p" && cp logo.bmp LOGO.BMP && zip -qX -9 "$work/case.zip" logo.bmp $(ls | grep -v "^logo.bmp$"))'
+
+# --- what the installer's formatter and escape reader make of a text -----------------------
+# Its formatter knows "%s" (a width is read and ignored), numbers and "%%";
+# anything else is printed as written and takes no name.
+for conversion in '%-s' '%.20s' '%ls' '%hs' '%S' '%-20s'; do
+  run_case "conversion $conversion" 1 "${E}\\[Lang\\.nl\\] DirCreateAsk: conversion \"${conversion}\" is not \"%s\" to the installer's formatter: it prints" \
+    "ini \"\$p\" set Lang.nl DirCreateAsk 'Map\\n${conversion}\\nbestaat niet.'"
+done
+run_case "a width before s is read" 0 '0 errors, 0 warnings' \
+  "ini \"\$p\" set Lang.nl DirCreateAsk 'Map\\n%20s\\nbestaat niet.'"
+run_case "a lone percent sign" 0 "${W}\\[Lang\\.de\\] DirCreateFail: \"% \" is printed as written; write \"%%\"" \
+  "ini \"\$p\" set Lang.de DirCreateFail '100 % genau: %s'"
+run_case "backslash dropped" 0 "${W}\\[Lang\\.de\\] InstallDir: the backslash before \"P\" is dropped .*: the installer shows \"C:Program Files\"" \
+  "ini \"\$p\" set Lang.de InstallDir 'C:\\Program Files'"
+run_case "backslash at the end" 0 "${W}\\[Lang\\.es\\] Exit: the backslash at the end is dropped: the installer shows \"Salir\"" \
+  "ini \"\$p\" set Lang.es Exit 'Salir\\'"
+run_case "escapes that are escapes" 0 '0 errors, 0 warnings' \
+  "ini \"\$p\" set Lang.de InstallDir 'C:\\\\Programme\\tZiel\\nOrdner'"
+
+# --- folders the uninstaller leaves, names that clash -----------------------------------
+run_case "language folder with a dot" 1 "${E}\\[Languages\\] \\.hidden: language folder \"\\.hidden\" begins with \"\\.\": the uninstaller never lists" \
+  'ini "$p" add Languages ".hidden=en"'
+run_case "skin folder with a dot" 1 "${E}\\[Skins\\] default: skin folder \"\\.skins\" begins with \"\\.\"" \
+  'ini "$p" set Skins default ".skins"'
+run_case "skin named with a dot" 1 "${E}\\[Skins\\] \\.blue: skin folder \"\\.blue\" begins with" \
+  'ini "$p" add Skins ".blue=*"; ini "$p" raw "text + \"\\r\\n[Skin..blue]\\r\\nlogo.bmp=*\\r\\n\""'
+run_case "two skins in one folder" 0 "${W}\\[Skins\\] blue: skin folder \"DEFAULT\" is also the folder of line [0-9]+" \
+  'ini "$p" add Skins "blue=DEFAULT"; ini "$p" raw "text + \"\\r\\n[Skin.blue]\\r\\nlogo.bmp=*\\r\\n\""'
+run_case "client named as the uninstaller" 1 "${E}\\[Setup\\] Exe: client program name \"ZmtRemov\\.EXE\" is the uninstaller's" \
+  'ini "$p" set Setup Exe "ZmtRemov.EXE"'
+
+# --- proposed folders -------------------------------------------------------------------
+run_case "RootDir relative" 0 "${W}\\[Setup\\] RootDir: \"Zemtar\\\\Client\" is no full path" \
+  'ini "$p" add Setup "RootDir=Zemtar\\Client"'
+run_case "RootDir of 3 characters" 0 "${W}\\[Setup\\] RootDir: \"D:\\\\\" has 3 characters; the installer uses RootDir only when it is longer than 3" \
+  'ini "$p" add Setup "RootDir=D:\\"'
+run_case "DataDir with a reference" 0 "${W}\\[Setup\\] DataDir: \"%APPDATA%\\\\Zemtar\" holds an environment reference" \
+  'ini "$p" add Setup "DataDir=%APPDATA%\\Zemtar"'
+run_case "TempDir relative" 0 "${W}\\[Setup\\] TempDir: \"tmp\" is no full path" \
+  'ini "$p" add Setup "TempDir=tmp"'
+run_case "full folders" 0 '0 errors, 0 warnings' \
+  'ini "$p" add Setup "RootDir=D:\\Apps\\Zemtar" "DataDir=\\\\server\\share\\zemtar" "TempDir=C:\\Temp\\z"'
+
+# --- lines a profile reader may return otherwise -----------------------------------------
+run_case "blanks around =" 0 "${W}\\[Sounds\\] extra\\.wav: blanks around \"=\": Wine returns the line as \"extra\\.wav=connect\\.wav\"" \
+  'ini "$p" add Sounds "extra.wav = connect.wav"'
+run_case "line without a key is listed" 1 "${E}\\[Apps\\] file name \"\" is empty: the installer refuses it" \
+  'ini "$p" add Apps "=app_old.ini"'
+
+# --- errors block, warnings do not; --strict makes warnings errors -----------------------------
+# The shipped Swedish section lacks the nine progress texts: "??" in their place.
+swedish='for k in iCore iBin iSkin iSound iLang iExtApp iConfig iIcons iStart; do ini "$p" delete Lang.se $k; done'
+run_case "Swedish without progress texts" 0 ': 0 errors, 9 warnings$' "$swedish"
+CHECK_ARGS=--strict run_case "Swedish without progress texts, strict" 1 \
+  "${E}\\[Lang\\.se\\] iCore: missing: the installer shows \"\\?\\?\" in its place \\[--strict\\]" "$swedish"
+CHECK_ARGS=--strict run_case "stored member, strict" 1 'error: member "setup\.ini" is stored without compression.*\[--strict\]' \
+  '(cd "$p" && zip -qX -9 "$work/case.zip" * && zip -qX -0 "$work/case.zip" setup.ini)'
+CHECK_ARGS=--strict run_case "clean payload, strict" 0 '0 errors, 0 warnings' ':'
 
 [ "$failures" -eq 0 ] && echo "zmtpack check: all tests passed"
 [ "$failures" -eq 0 ]

@@ -6,7 +6,9 @@
 //   zmtpack check PAYLOAD          report every problem the installer would
 //                                  meet with PAYLOAD
 //   zmtpack zip PAYLOAD OUT.zip    check PAYLOAD, then write its archive alone
+//   zmtpack info INSTALLER         what a finished installer holds
 //
+// --strict (before or after the command) makes every warning an error.
 // PAYLOAD is a folder (every file becomes a flat, deflated member) or a ready
 // ZIP archive (appended as it is). Exit status: 0 success (warnings may have
 // been printed), 1 errors found or the job refused, 2 wrong command line.
@@ -14,6 +16,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "tools/zmtpack/check.h"
 #include "tools/zmtpack/payload.h"
@@ -24,12 +27,16 @@ namespace {
 
 using zmtpack::Report;
 
+bool g_strict = false;  // --strict: warnings count as errors
+
 void PrintUsage(FILE* out) {
   fputs(
-      "usage: zmtpack STUB PAYLOAD OUT.exe   pack PAYLOAD onto the installer STUB\n"
-      "       zmtpack check PAYLOAD          report every problem the installer would meet\n"
-      "       zmtpack zip PAYLOAD OUT.zip    write the payload archive alone\n"
-      "PAYLOAD is a folder of plain files or a ready ZIP archive.\n",
+      "usage: zmtpack [--strict] STUB PAYLOAD OUT.exe   pack PAYLOAD onto the installer STUB\n"
+      "       zmtpack [--strict] check PAYLOAD          report every problem the installer would meet\n"
+      "       zmtpack [--strict] zip PAYLOAD OUT.zip    write the payload archive alone\n"
+      "       zmtpack info INSTALLER                    what a finished installer holds\n"
+      "PAYLOAD is a folder of plain files or a ready ZIP archive. Errors refuse the job,\n"
+      "warnings do not; --strict makes every warning an error.\n",
       out);
 }
 
@@ -43,6 +50,7 @@ void Summarise(FILE* out, const zmtpack::Payload& payload, const Report& report)
 // payload has no errors.
 bool LoadAndCheck(const char* path, zmtpack::Payload* payload, FILE* out) {
   Report report;
+  report.set_strict(g_strict);
   if (zmtpack::LoadPayload(path, payload, &report)) {
     zmtpack::CheckPayload(*payload, &report);
   }
@@ -70,6 +78,69 @@ int Zip(const char* path, const char* out) {
   return 0;
 }
 
+// What a finished installer holds: the stub, the payload with its members,
+// whatever follows the payload (a signature), and the payload's check.
+int Info(const char* path) {
+  std::string image;
+  if (!zmtpack::ReadWholeFile(path, &image)) {
+    fprintf(stderr, "zmtpack: %s: cannot read the installer\n", path);
+    return 1;
+  }
+  uint32_t offset = 0, size = 0;
+  if (!zmtpack::ReadInstallerMarker(image, &offset, &size)) {
+    fprintf(stderr, "zmtpack: %s: no payload marker with a payload (a stub, or no installer)\n",
+            path);
+    return 1;
+  }
+  if (offset > image.size() || image.size() - offset < size) {
+    fprintf(stderr,
+            "zmtpack: %s: the marker names a payload of %u bytes at 0x%08x, but the file has "
+            "%zu bytes: it is cut short\n",
+            path, size, offset, image.size());
+    return 1;
+  }
+  uint32_t cert_offset = 0, cert_size = 0;
+  bool pe = zmtpack::ReadCertificateTable(image, &cert_offset, &cert_size);
+  printf("installer:      %s, %zu bytes\n", path, image.size());
+  printf("stub:           %u bytes\n", offset);
+  printf("payload:        at 0x%08x, %u bytes\n", offset, size);
+  size_t after = image.size() - offset - size;
+  if (!pe) {
+    printf("signature:      none (not a PE image)\n");
+  } else if (cert_size == 0) {
+    printf("signature:      none\n");
+  } else {
+    // Signing tools align the table to 8 bytes with zero bytes after the
+    // payload; the table then runs to the end of the file.
+    uint64_t end = uint64_t(offset) + size;
+    bool in_place = cert_offset >= end && cert_offset - end < 8 &&
+                    uint64_t(cert_offset) + cert_size == image.size() &&
+                    image.find_first_not_of('\0', end) >= cert_offset;
+    printf("signature:      certificate table of %u bytes at 0x%08x, %s\n", cert_size,
+           cert_offset,
+           in_place ? "after the payload" : "NOT where it belongs (right after the payload)");
+    if (in_place) after = 0;
+  }
+  if (after > 0) printf("after payload:  %zu bytes\n", after);
+  zmtpack::Payload payload;
+  Report report;
+  report.set_strict(g_strict);
+  if (zmtpack::LoadArchiveBytes("payload", image.substr(offset, size), &payload, &report)) {
+    printf("members:        %zu\n", payload.members.size());
+    printf("  %10s %10s  %-8s  %s\n", "size", "packed", "crc-32", "name");
+    for (const zmtpack::Member& m : payload.members) {
+      printf("  %10u %10u  %08x  %s%s\n", m.size, m.packed_size, m.crc, m.name.c_str(),
+             m.readable ? "" : "  (damaged)");
+    }
+    zmtpack::CheckPayload(payload, &report);
+  }
+  printf("check:\n");
+  fflush(stdout);
+  report.Print(stdout);
+  Summarise(stdout, payload, report);
+  return report.errors() == 0 ? 0 : 1;
+}
+
 int Pack(const char* stub_path, const char* payload_path, const char* out) {
   Report report;
   std::string image;
@@ -78,7 +149,8 @@ int Pack(const char* stub_path, const char* payload_path, const char* out) {
   if (!zmtpack::ReadWholeFile(stub_path, &image)) {
     report.Error(stub_path, 0, "", "", "cannot read the stub");
   } else {
-    stub_ok = zmtpack::FindStubMarker(image, stub_path, &position, &report);
+    stub_ok = zmtpack::FindStubMarker(image, stub_path, &position, &report) &&
+              zmtpack::CheckStubUnsigned(image, stub_path, &report);
   }
   report.Print(stderr);
 
@@ -108,13 +180,25 @@ int Pack(const char* stub_path, const char* payload_path, const char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) {
+  std::vector<const char*> args;
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--strict") == 0) {
+      g_strict = true;
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  size_t n = args.size();
+  if (n == 1 && (strcmp(args[0], "-h") == 0 || strcmp(args[0], "--help") == 0)) {
     PrintUsage(stdout);
     return 0;
   }
-  if (argc == 3 && strcmp(argv[1], "check") == 0) return Check(argv[2]);
-  if (argc == 4 && strcmp(argv[1], "zip") == 0) return Zip(argv[2], argv[3]);
-  if (argc == 4 && strcmp(argv[1], "check") != 0) return Pack(argv[1], argv[2], argv[3]);
+  if (n == 2 && strcmp(args[0], "check") == 0) return Check(args[1]);
+  if (n == 2 && strcmp(args[0], "info") == 0) return Info(args[1]);
+  if (n == 3 && strcmp(args[0], "zip") == 0) return Zip(args[1], args[2]);
+  if (n == 3 && strcmp(args[0], "check") != 0 && strcmp(args[0], "info") != 0) {
+    return Pack(args[0], args[1], args[2]);
+  }
   PrintUsage(stderr);
   return 2;
 }

@@ -79,6 +79,8 @@ bool ReadArchiveMembers(const std::string& path, const std::string& label,
     member.method = static_cast<uint32_t>(info.compression_method);
     member.flag = static_cast<uint32_t>(info.flag);
     member.size = static_cast<uint32_t>(info.uncompressed_size);
+    member.packed_size = static_cast<uint32_t>(info.compressed_size);
+    member.crc = static_cast<uint32_t>(info.crc);
     if ((member.flag & 1) != 0) {
       member.read_problem = "encrypted";
     } else if (member.method != kMethodStored && member.method != kMethodDeflate) {
@@ -267,6 +269,21 @@ bool BuildArchive(const std::vector<std::pair<std::string, std::string>>& files,
     ok = false;
   }
   return ok;
+}
+
+bool LoadArchiveBytes(const std::string& label, const std::string& archive, Payload* payload,
+                      Report* report) {
+  payload->path = label;
+  payload->members.clear();
+  payload->from_folder = false;
+  payload->archive = archive;
+  ScratchFile scratch;
+  std::string error;
+  if (!scratch.ok() || !WriteFileAtomic(scratch.path(), archive, 0600, &error)) {
+    report->Error(label, 0, "", "", "cannot write a scratch copy of the payload");
+    return false;
+  }
+  return ReadArchiveMembers(scratch.path(), label, payload, report);
 }
 
 bool LoadPayload(const std::string& path, Payload* payload, Report* report) {

@@ -26,6 +26,8 @@ struct Member {
   uint32_t method = kMethodDeflate;
   uint32_t flag = 0;         // general purpose bit flag; bit 0: encrypted
   uint32_t size = 0;         // uncompressed size from the directory
+  uint32_t packed_size = 0;  // compressed size from the directory
+  uint32_t crc = 0;          // CRC-32 from the directory
   bool readable = false;     // all bytes read and the CRC-32 matched
   std::string read_problem;  // why not, when not readable
 };
@@ -43,6 +45,11 @@ struct Payload {
 // (subfolders, unreadable files, a file that is no ZIP archive) go to
 // |report|; returns false when nothing can be read at all.
 bool LoadPayload(const std::string& path, Payload* payload, Report* report);
+
+// Reads the members of |archive|, ZIP bytes held in memory (the payload of a
+// finished installer), as LoadPayload reads a ZIP file; |label| names it.
+bool LoadArchiveBytes(const std::string& label, const std::string& archive, Payload* payload,
+                      Report* report);
 
 // Writes the ZIP archive of |files| (name, data pairs, already in the wanted
 // order) into |archive| with minizip: deflate at the best level, the DOS date

@@ -67,6 +67,7 @@ Profile ParseProfile(const std::string& text) {
       }
       entry.key = text.substr(first, key_end - first);
       entry.has_value = true;
+      entry.blanks_at_equals = key_end != equals || value_start != equals + 1;
       entry.value = text.substr(value_start, last - value_start);
     } else {
       entry.key = text.substr(first, last - first);
@@ -93,7 +94,7 @@ const ProfileEntry* FindEntry(const ProfileSection* section, const std::string& 
   return nullptr;
 }
 
-bool IsListed(const ProfileEntry& entry) { return !entry.key.empty() && entry.key[0] != ';'; }
+bool IsListed(const ProfileEntry& entry) { return entry.key.empty() || entry.key[0] != ';'; }
 
 std::vector<const ProfileEntry*> ListedEntries(const ProfileSection* section) {
   std::vector<const ProfileEntry*> listed;

@@ -22,6 +22,7 @@ struct ProfileEntry {
   std::string key;        // trimmed
   bool has_value = false; // the line had "="
   std::string value;      // trimmed; empty without "="
+  bool blanks_at_equals = false;  // white space right before or after the "="
 };
 
 struct ProfileSection {
@@ -51,8 +52,9 @@ const ProfileSection* FindSection(const Profile& profile, const std::string& nam
 // in |section|; nullptr when there is none.
 const ProfileEntry* FindEntry(const ProfileSection* section, const std::string& key);
 
-// True when the entry is listed by GetPrivateProfileSectionA: entries with an
-// empty key and comments (a key beginning with ";") are left out.
+// True when the entry is listed by GetPrivateProfileSectionA: comments (a
+// key beginning with ";") are left out; a line "=value" with an empty key is
+// listed as written, "=value" (as Wine 8 does; checked on Wine).
 bool IsListed(const ProfileEntry& entry);
 
 // What GetPrivateProfileStringA returns for |key| into a buffer of |capacity|

@@ -26,6 +26,11 @@ std::string Format(const char* format, ...) {
 void Report::Add(Severity severity, const std::string& file, int line,
                  const std::string& section, const std::string& key,
                  const std::string& text) {
+  if (strict_ && severity == Severity::kWarning) {
+    findings_.push_back(Finding{Severity::kError, file, line, section, key, text + " [--strict]"});
+    ++errors_;
+    return;
+  }
   findings_.push_back(Finding{severity, file, line, section, key, text});
   if (severity == Severity::kError) {
     ++errors_;

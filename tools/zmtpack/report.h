@@ -39,6 +39,10 @@ class Report {
     Add(Severity::kWarning, file, line, section, key, text);
   }
 
+  // With strict set, every warning added afterwards is counted and printed
+  // as an error, marked "[--strict]" (the convention of compilers' -Werror).
+  void set_strict(bool strict) { strict_ = strict; }
+
   int errors() const { return errors_; }
   int warnings() const { return warnings_; }
   const std::vector<Finding>& findings() const { return findings_; }
@@ -52,6 +56,7 @@ class Report {
   std::vector<Finding> findings_;
   int errors_ = 0;
   int warnings_ = 0;
+  bool strict_ = false;
 };
 
 }  // namespace zmtpack

@@ -17,7 +17,77 @@ bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+uint32_t Read16(const std::string& image, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(image[at])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(image[at + 1])) << 8;
+}
+
+uint32_t Read32(const std::string& image, size_t at) {
+  return Read16(image, at) | Read16(image, at + 2) << 16;
+}
+
 }  // namespace
+
+bool ReadCertificateTable(const std::string& image, uint32_t* offset, uint32_t* size) {
+  // MZ header -> "PE\0\0" at e_lfanew, the 20-byte file header, then the
+  // optional header: its magic tells where the data directory starts
+  // (96 bytes in for PE32, 112 for PE32+); entry 4 is the security entry,
+  // whose "address" is a file offset.
+  constexpr uint32_t kSecurityEntry = 4;
+  if (image.size() < 0x40 || image[0] != 'M' || image[1] != 'Z') return false;
+  size_t pe = Read32(image, 0x3C);
+  if (pe > image.size() || image.size() - pe < 24 || image.compare(pe, 4, "PE\0\0", 4) != 0) {
+    return false;
+  }
+  size_t optional = pe + 24;
+  size_t optional_size = Read16(image, pe + 20);
+  if (optional_size < 2 || image.size() - optional < optional_size) return false;
+  uint32_t magic = Read16(image, optional);
+  size_t count_at, directory;
+  if (magic == 0x10B) {
+    count_at = 92;
+    directory = 96;
+  } else if (magic == 0x20B) {
+    count_at = 108;
+    directory = 112;
+  } else {
+    return false;
+  }
+  *offset = 0;
+  *size = 0;
+  if (optional_size < count_at + 4) return true;  // no data directory at all
+  uint32_t entries = Read32(image, optional + count_at);
+  if (entries <= kSecurityEntry || optional_size < directory + (kSecurityEntry + 1) * 8) {
+    return true;
+  }
+  *offset = Read32(image, optional + directory + kSecurityEntry * 8);
+  *size = Read32(image, optional + directory + kSecurityEntry * 8 + 4);
+  return true;
+}
+
+bool CheckStubUnsigned(const std::string& image, const std::string& label, Report* report) {
+  uint32_t offset = 0, size = 0;
+  // An image without a PE header carries no signature to break.
+  if (ReadCertificateTable(image, &offset, &size) && (offset != 0 || size != 0)) {
+    report->Error(label, 0, "", "",
+                  Format("the stub is signed (a certificate table of %u bytes at 0x%08x): the "
+                         "payload would follow the signature and break it; pack the unsigned "
+                         "stub, then sign the finished installer",
+                         size, offset));
+    return false;
+  }
+  return true;
+}
+
+bool ReadInstallerMarker(const std::string& image, uint32_t* offset, uint32_t* size) {
+  // The image's own marker comes before the payload, which may hold the tag too.
+  size_t at = image.find(kTag);
+  if (at == std::string::npos || image.size() - at < kMarkerLength) {
+    return false;
+  }
+  std::string marker = image.substr(at, kMarkerLength);
+  return ReadMarker(marker.c_str(), offset, size);
+}
 
 bool FindStubMarker(const std::string& image, const std::string& label, size_t* position,
                     Report* report) {
