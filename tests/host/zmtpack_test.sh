@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The packer as a release engineer runs it: packing a folder and a ready ZIP
 # onto a stub, the marker it writes, byte-identical results from the same
-# inputs, and every refusal (with its message, its exit code, and no output
-# file left behind).
+# inputs, every refusal (with its message, its exit code, and no output
+# file left behind), --strict, and "zmtpack info" on finished installers.
 set -u
 top=${ZEMTAR_TOP:?ZEMTAR_TOP names the source tree}
 pack=${ZMTPACK:-${ZEMTAR_DIST:-$top/dist}/zmtpack}
@@ -143,8 +143,66 @@ refuse "payload with errors" 'member "zmttpl.dll" is not in the payload' "$work/
 expect "archive of a payload with errors" 1 "refusing to write" zip "$work/broken" "$work/broken.zip"
 [ -e "$work/broken.zip" ] && fail "an archive was written for a payload with errors"
 
+# --- signed stubs: the payload would follow the signature and break it ------------------
+# A PE32 or PE32+ header whose data directory has a security entry (a
+# certificate table) of $4 bytes at $3 (0 0: unsigned).
+make_pe_stub() {
+  python3 - "$1" "$2" "$3" "$4" "$zero_marker" <<'EOF'
+import struct, sys
+path, magic, cert_offset, cert_size = sys.argv[1], int(sys.argv[2], 16), int(sys.argv[3]), int(sys.argv[4])
+marker = sys.argv[5].encode()
+directory = 96 if magic == 0x10B else 112
+optional = bytearray(directory + 16 * 8)
+struct.pack_into('<H', optional, 0, magic)
+struct.pack_into('<I', optional, directory - 4, 16)  # NumberOfRvaAndSizes
+struct.pack_into('<II', optional, directory + 4 * 8, cert_offset, cert_size)
+header = b'PE\0\0' + struct.pack('<HHIIIHH', 0x14C, 0, 0, 0, 0, len(optional), 0x102)
+image = bytearray(b'MZ' + b'\0' * 0x3A + struct.pack('<I', 0x80))
+image += b'\0' * (0x80 - len(image)) + header + optional
+image += b'\0' * 64 + marker + b'\0' * 4000
+open(path, 'wb').write(image)
+EOF
+}
+make_pe_stub "$work/pe32.exe" 10B 0 0
+expect "an unsigned PE32 stub" 0 "wrote" "$work/pe32.exe" "$work/payload" "$work/pe32-out.exe"
+expect "info on an unsigned PE installer" 0 '^signature: +none$' info "$work/pe32-out.exe"
+for magic in 10B 20B; do
+  make_pe_stub "$work/signed-$magic.exe" $magic 8192 1544
+  refuse "a signed stub ($magic)" \
+    'the stub is signed \(a certificate table of 1544 bytes at 0x00002000\).* pack the unsigned stub, then sign the finished installer' \
+    "$work/signed-$magic.exe" "$work/payload"
+done
+
+# --- --strict: warnings refuse too ------------------------------------------------------
+cp -r "$work/payload" "$work/unused"
+echo "notes" > "$work/unused/notes.txt"
+expect "a warning does not refuse" 0 'wrote' "$work/stub.exe" "$work/unused" "$work/unused.exe"
+rm -f "$work/unused-strict.exe"
+expect "--strict refuses a warning" 1 'error: member "notes\.txt" is never used by the installer \[--strict\]' \
+  --strict "$work/stub.exe" "$work/unused" "$work/unused-strict.exe"
+[ -e "$work/unused-strict.exe" ] && fail "--strict: an installer was written"
+expect "--strict after the command" 1 '1 error, 0 warnings' zip "$work/unused" "$work/u.zip" --strict
+
+# --- zmtpack info -----------------------------------------------------------------------
+stub_size=$(stat -c %s "$work/stub.exe")
+out=$("$pack" info "$work/out.exe" 2>&1)
+rc=$?
+expected_head="installer:      $work/out.exe, $(stat -c %s "$work/out.exe") bytes
+stub:           $stub_size bytes
+payload:        at $(printf '0x%08x' "$stub_size"), $(stat -c %s "$work/payload.zip") bytes
+signature:      none (not a PE image)
+members:        44"
+[ "$rc" -eq 0 ] && [ "$(head -5 <<<"$out")" = "$expected_head" ] &&
+  grep -q "^check:$" <<<"$out" && grep -q ': 44 members, archive [0-9]* bytes: 0 errors, 0 warnings' <<<"$out" ||
+  { fail "info on a finished installer: exit $rc"; echo "$out" | sed 's/^/    /'; }
+crc=$(python3 -c "import zipfile,sys; print('%08x' % zipfile.ZipFile(sys.argv[1]).getinfo('setup.ini').CRC)" "$work/payload.zip")
+grep -qE "^ +[0-9]+ +[0-9]+ +$crc +setup\.ini$" <<<"$out" || fail "info: setup.ini's CRC-32 is not $crc"
+head -c -100 "$work/out.exe" > "$work/cut.exe"
+expect "info on an installer cut short" 1 "it is cut short" info "$work/cut.exe"
+expect "info on a stub" 1 "no payload marker with a payload" info "$work/stub.exe"
+
 # --- the command line -----------------------------------------------------------------
-expect "no arguments" 2 "usage: zmtpack STUB PAYLOAD OUT.exe"
+expect "no arguments" 2 "usage: zmtpack \\[--strict\\] STUB PAYLOAD OUT.exe"
 expect "check without a payload" 2 "usage:" check
 
 [ "$failures" -eq 0 ] && echo "zmtpack: all packing tests passed"
