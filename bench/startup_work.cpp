@@ -13,8 +13,9 @@
 // (ExpandEmbeddedFile and the digest check), loading and binding it
 // (ZipLibrary::Acquire), copying the payload out of this very file
 // (CopyPayload: the build packs this program with zmtpack like the
-// installer), opening it (OpenArchive, 8192) and extracting about.bmp and
-// setup.ini (ExtractMember). "init" times SetupApp::Initialise as a whole and
+// installer), opening it (OpenArchive, 8192), inflating every member to
+// verify it (VerifyPayload) and extracting about.bmp and setup.ini
+// (ExtractMember). "init" times SetupApp::Initialise as a whole and
 // then the wizard's opening (CreateDialogParamA on the wizard template).
 // Each appends {"sample":NAME,"ms":VALUE} lines to RESULTS_FILE; the caller
 // runs the program many times and summarises.
@@ -34,6 +35,7 @@
 #include "common/text.h"
 #include "payload/embedded_file.h"
 #include "payload/library_block.h"
+#include "payload/verify_payload.h"
 #include "payload/zip_library.h"
 #include "resources/resource_ids.h"
 #include "setup/run_settings.h"
@@ -122,6 +124,8 @@ int Steps(SetupApp* app) {
   app->payload = app->zip_library->OpenArchive(app->payload_copy_path, 8192);
   if (app->payload == nullptr) return 7;
   double t6 = bench::NowMs();
+  if (!VerifyPayload(app->zip_library, app->payload)) return 9;
+  double t6v = bench::NowMs();
   if (!app->ExtractMember(nullptr, "about.bmp", app->temp_folder, nullptr,
                           app->banner.bitmap_path) ||
       !app->ExtractMember(nullptr, "setup.ini", app->temp_folder, nullptr, app->config_path)) {
@@ -134,7 +138,8 @@ int Steps(SetupApp* app) {
   Sample("work.load_library", t4 - t3);
   Sample("work.copy_payload", t5 - t4);
   Sample("work.open_archive", t6 - t5);
-  Sample("work.extract_two", t7 - t6);
+  Sample("work.verify_payload", t6v - t6);
+  Sample("work.extract_two", t7 - t6v);
   Sample("work.sum", t7 - t0);
   return 0;
 }

@@ -102,7 +102,8 @@ def main():
     p("| step | sample payload | 3 MiB payload |")
     p("|---|---|---|")
     for step in ("temp_folder", "expand_library", "library_digest", "load_library",
-                 "copy_payload", "open_archive", "extract_two", "sum", "setupapp_dtor"):
+                 "copy_payload", "open_archive", "verify_payload", "extract_two", "sum",
+                 "setupapp_dtor"):
         a, b = s.get("work_sample." + step), s.get("work_big." + step)
         if a or b:
             p("| %s | %s | %s |" % (step, fmt(a, 2), fmt(b, 2)))
