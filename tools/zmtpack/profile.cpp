@@ -9,10 +9,10 @@ namespace zmtpack {
 namespace {
 
 bool IsProfileSpace(unsigned char c) {
-  // C white space, the no-break space of code page 1252 (U+00A0 once read)
-  // and Ctrl-Z, the old end-of-file mark.
+  // C white space and Ctrl-Z, the old end-of-file mark. The no-break space
+  // of code page 1252 (0xA0) is kept: Wine returns it as part of the text.
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' ||
-         c == 0xA0 || c == 0x1A;
+         c == 0x1A;
 }
 
 char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }

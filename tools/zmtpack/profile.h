@@ -1,7 +1,7 @@
 // setup.ini as the Windows private-profile functions read it: the file is
 // split into lines at line feeds; each line is trimmed of white space
-// (blank, tab, CR, the other C white-space characters, no-break space and
-// Ctrl-Z); a line beginning with "[" and holding a "]" starts a section
+// (blank, tab, CR, the other C white-space characters and Ctrl-Z, but not
+// the no-break space 0xA0, which Wine keeps); a line beginning with "[" and holding a "]" starts a section
 // named by the text between "[" and the last "]"; any other line is an
 // entry: the key up to the first "=", trimmed, and the value after it,
 // trimmed, or a key alone when there is no "=". Section and key names match
