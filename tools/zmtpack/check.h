@@ -1,8 +1,9 @@
 // The payload check: every problem the installer would meet with this
 // payload, found before it ships. Errors are what would stop an installation,
-// install something other than meant, or show "??" or a damaged text;
-// warnings are what the installer passes over (unused members, a missing
-// optional member, lines it never reads).
+// install a wrong or missing file, or leave files behind after removal;
+// warnings are cosmetic or passed over (a text shown as "??" in a language
+// other than English, unused members, a missing optional member, lines the
+// installer never reads).
 #ifndef ZEMTAR_TOOLS_ZMTPACK_CHECK_H_
 #define ZEMTAR_TOOLS_ZMTPACK_CHECK_H_
 
@@ -13,6 +14,10 @@
 
 namespace zmtpack {
 
+// The stable entry to the checks: every finding for |payload| goes to
+// |report| (which may already hold findings, and may be strict). A payload
+// made in memory (members with their data, readable set) is checked as one
+// loaded from disk.
 void CheckPayload(const Payload& payload, Report* report);
 
 // What is wrong with |name| as the name of a file or folder the installer
