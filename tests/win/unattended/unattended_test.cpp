@@ -59,7 +59,7 @@ std::string WinePath(std::string path) {
 std::string RemoverPath() { return __argc > 2 ? WinePath(__argv[2]) : ""; }
 
 // One run of a program without any user at the screen.
-struct Run {
+struct Outcome {
   int exit_code = -1;
   std::vector<std::string> windows;  // classes of visible windows of its process
 };
@@ -67,9 +67,9 @@ struct Run {
 // Starts |command| (program path first, quoted) in |folder| with the
 // environment changed by |variables| ("NAME=value"), and watches every few
 // milliseconds for a visible top-level window of the process until it ends.
-Run RunWatched(const std::string& command, const std::string& folder = "",
+Outcome RunWatched(const std::string& command, const std::string& folder = "",
                const std::vector<std::string>& variables = {}) {
-  Run run;
+  Outcome run;
   std::string environment;
   if (!variables.empty()) {
     char* block = GetEnvironmentStringsA();
@@ -124,7 +124,7 @@ Run RunWatched(const std::string& command, const std::string& folder = "",
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-Run RunInstaller(const std::string& arguments, const std::string& folder,
+Outcome RunInstaller(const std::string& arguments, const std::string& folder,
                  const std::vector<std::string>& variables = {}) {
   return RunWatched(Quoted(e2e::InstallerPath()) + " " + arguments, folder, variables);
 }
@@ -342,7 +342,7 @@ TEST_F(Unattended, EveryOptionInstallsWhatTheWizardInstalls) {
 
   // The same unattended, the options in mixed case and order.
   std::string log = scratch_.Join("setup log.txt");
-  Run run = RunInstaller("/nolaunch /DIR=" + Quoted(folder) + " /lang=deutsch /INI=" +
+  Outcome run = RunInstaller("/nolaunch /DIR=" + Quoted(folder) + " /lang=deutsch /INI=" +
                              Quoted(server_file) + " /DATADIR=" + Quoted(data) +
                              " /TempDir=" + Quoted(temp) + " /NOAUTORUN /NODESKTOP /LOG=" +
                              Quoted(log) + " /S",
@@ -367,7 +367,8 @@ TEST_F(Unattended, EveryOptionInstallsWhatTheWizardInstalls) {
 TEST_F(Unattended, EntryValuesAndSilentRemovalFromQuietUninstallString) {
   std::string folder = e2e::DefaultInstallFolder();
   std::string log = scratch_.Join("install.log");
-  Run run = RunInstaller("/S /LOG=" + Quoted(log), scratch_.path());
+  // Not started at the end, so that nothing holds the installed files open.
+  Outcome run = RunInstaller("/S /NOLAUNCH /LOG=" + Quoted(log), scratch_.path());
   ASSERT_EQ(0, run.exit_code) << ReadWholeFile(log);
   EXPECT_TRUE(run.windows.empty()) << "window shown: " << run.windows[0];
   // The defaults of a first installation, the questions answered Yes.
@@ -375,13 +376,7 @@ TEST_F(Unattended, EntryValuesAndSilentRemovalFromQuietUninstallString) {
   EXPECT_TRUE(HasLine(lines, "installation folder: " + folder));
   EXPECT_TRUE(HasLineStarting(lines, "question: "));
   EXPECT_TRUE(HasLine(lines, "answer: Yes (unattended)"));
-  // Started with the client by default.
-  std::string started;
-  wd::WaitUntil([&] { return !(started = e2e::ClientCommandLine(folder)).empty(); }, 15000);
-  EXPECT_EQ(folder + "\\" + ClientExe() + " -SetupInit", started);
-  e2e::CloseClients();
-  DeleteFileA(e2e::ClientRecordPath(folder).c_str());
-  DeleteFileA((folder + "\\zemtar-cwd.txt").c_str());
+  EXPECT_TRUE(HasLine(lines, "client not started (/NOLAUNCH)"));
 
   // The entry: the values "Apps & features" and deployment tools read.
   auto entry = [](const char* name) {
@@ -411,7 +406,7 @@ TEST_F(Unattended, EntryValuesAndSilentRemovalFromQuietUninstallString) {
   ASSERT_TRUE(FileExists(GroupLink()));
 
   // A deployment tool runs the quiet command as it stands.
-  Run removal = RunWatched(entry("QuietUninstallString").text(), scratch_.path());
+  Outcome removal = RunWatched(entry("QuietUninstallString").text(), scratch_.path());
   EXPECT_EQ(0, removal.exit_code);
   EXPECT_TRUE(removal.windows.empty()) << "window shown: " << removal.windows[0];
   EXPECT_FALSE(testing_support::RegKeyExists(HKEY_LOCAL_MACHINE, e2e::kUninstallKey));
@@ -429,7 +424,7 @@ TEST_F(Unattended, LogHasEveryStepAndIsAppendedTo) {
   std::string log = scratch_.Join("zmt.log");
   ASSERT_TRUE(WriteWholeFile(log, "earlier line\r\n"));
   std::string arguments = "/S /DIR=" + Quoted(folder) + " /LOG=" + Quoted(log);
-  Run run = RunInstaller(arguments, scratch_.path());
+  Outcome run = RunInstaller(arguments, scratch_.path());
   ASSERT_EQ(0, run.exit_code);
   e2e::CloseClients();
   std::string first = ReadWholeFile(log);
@@ -473,7 +468,7 @@ TEST_F(Unattended, LogHasEveryStepAndIsAppendedTo) {
   EXPECT_LT(at("shortcut"), at("started client"));
 
   // A second run, refused, is appended after the first.
-  Run refused = RunInstaller("/S /WHAT /LOG=" + Quoted(log), scratch_.path());
+  Outcome refused = RunInstaller("/S /WHAT /LOG=" + Quoted(log), scratch_.path());
   EXPECT_EQ(7, refused.exit_code);
   std::string both = ReadWholeFile(log);
   ASSERT_EQ(0u, both.find(first.substr(14)));
@@ -530,7 +525,7 @@ TEST_F(Unattended, EachFailureHasItsExitCode) {
     }
     std::string log = scratch_.Join("failure.log");
     DeleteFileA(log.c_str());
-    Run run = RunInstaller(c.arguments + " /LOG=" + Quoted(log), scratch_.path(), c.environment);
+    Outcome run = RunInstaller(c.arguments + " /LOG=" + Quoted(log), scratch_.path(), c.environment);
     EXPECT_EQ(c.exit_code, run.exit_code) << ReadWholeFile(log);
     EXPECT_TRUE(run.windows.empty()) << "window shown: " << run.windows[0];
     std::vector<std::string> lines = LogLines(log);
@@ -598,7 +593,7 @@ TEST_F(Unattended, RemoverExitCodes) {
     }
     std::string log = scratch_.Join("remover.log");
     DeleteFileA(log.c_str());
-    Run run = RunWatched(Quoted(remover) + " " + c.arguments + " /LOG=" + Quoted(log),
+    Outcome run = RunWatched(Quoted(remover) + " " + c.arguments + " /LOG=" + Quoted(log),
                          scratch_.path());
     EXPECT_EQ(c.exit_code, run.exit_code) << ReadWholeFile(log);
     EXPECT_TRUE(run.windows.empty()) << "window shown: " << run.windows[0];
