@@ -154,6 +154,8 @@ echo "bench: NSIS through hyperfine and /usr/bin/time" >&2
 hyperfine --warmup 2 --runs $RUNS --export-json "$out/hyperfine-nsis.json" \
   --prepare "\$W $launch clean" \
   "\$W $nsis_zlib /S" "\$W $nsis_lzma /S" >"$out/hyperfine-nsis.txt" 2>&1 || true
+echo "bench: silent installation against NSIS /S" >&2
+bash "$top/bench/silent.sh" "\$W" "$launch" "$ours_big" "$nsis_zlib" $RUNS "$out"
 "\$W" "$launch" clean
 /usr/bin/time -v "\$W" "$nsis_zlib" /S 2>"$out/time-v-nsis.txt"
 "\$W" "$launch" clean
@@ -200,6 +202,7 @@ log "running (RUNS=$RUNS; results in $out)"
 tools/with-display.sh "$out/run-inside.sh" || log "a run reported a problem (see above)"
 
 python3 bench/tools/summarise.py "$out" >"$out/summary.md"
+[ -f "$out/silent.md" ] && cat "$out/silent.md" >>"$out/summary.md"
 cat "$out/summary.md"
 log "summary: $out/summary.md"
 exit 0

@@ -19,6 +19,10 @@ foreach(f payload/marker.cpp setup/command_line.cpp setup/escapes.cpp
     list(APPEND HOST_PURE_SOURCES ${ZEMTAR_TOP}/${f})
   endif()
 endforeach()
+# The unattended command lines of both programs.
+foreach(f common/command_words.cpp setup/unattended_options.cpp remover/removal_options.cpp)
+  list(APPEND HOST_PURE_SOURCES ${ZEMTAR_TOP}/${f})
+endforeach()
 add_library(host_pure STATIC ${HOST_PURE_SOURCES})
 target_include_directories(host_pure PUBLIC ${ZEMTAR_TOP})
 

@@ -15,13 +15,18 @@ const char kUninstallKey[] = "Uninstall\\Zemtar Client";
 const char kRunValue[] = "Zemtar";
 const char kDisplayName[] = "Zemtar Messenger";
 const char kUninstaller[] = "zmtremov.exe";
+// What "Apps & features" and deployment tools read beside the name and the
+// uninstall command.
+const char kDisplayVersion[] = "1.7.5.0";
+const char kPublisher[] = "Zemtar";
+const char kQuietSwitches[] = " /S /CLIENT";
 
 }  // namespace
 
 // Id, Name and Url below the client key; failures are not reported.
 void SetupApp::WriteReferrer() {
   RegKey referrer;
-  if (referrer.Open(client_key.handle(), kReferrerKey, true, KEY_ALL_ACCESS) != ERROR_SUCCESS) {
+  if (referrer.Open(client_key, kReferrerKey, true, KEY_ALL_ACCESS) != ERROR_SUCCESS) {
     return;
   }
   referrer.SetDword("Id", referrer_id);
@@ -54,7 +59,7 @@ bool SetupApp::WriteClientSettings() {
 
   if (IntranetChosen()) {
     client_key.SetString("IniFile", wizard.config_path);
-    if (local.Open(client_key.handle(), kServerKey, true, KEY_ALL_ACCESS) == ERROR_SUCCESS) {
+    if (local.Open(client_key, kServerKey, true, KEY_ALL_ACCESS) == ERROR_SUCCESS) {
       local.SetString("Host", server.host);
       local.SetDword("TcpPort", static_cast<DWORD>(server.tcp_port));
       local.SetDword("UdpPort", static_cast<DWORD>(server.udp_port));
@@ -76,7 +81,7 @@ bool SetupApp::WriteClientSettings() {
 
   // The start-up value, whatever the AutoRun choice; the Run key is never
   // created here.
-  if (local.Open(windows_key.handle(), kRunKey, false, KEY_ALL_ACCESS) == ERROR_SUCCESS) {
+  if (local.Open(windows_key, kRunKey, false, KEY_ALL_ACCESS) == ERROR_SUCCESS) {
     local.DeleteValue(kRunValue);
     char command[600];
     if (zt::FormatText(command, "\"%s\" -auto", paths.client_path)) {
@@ -84,12 +89,24 @@ bool SetupApp::WriteClientSettings() {
     }
   }
 
-  if (local.Open(windows_key.handle(), kUninstallKey, true, KEY_ALL_ACCESS) == ERROR_SUCCESS) {
+  if (local.Open(windows_key, kUninstallKey, true, KEY_ALL_ACCESS) == ERROR_SUCCESS) {
     local.SetString("DisplayName", kDisplayName);
     char command[300];
     if (zt::FormatText(command, "\"%s\\%s\"", install_folder, kUninstaller)) {
       local.SetString("UninstallString", command);
+      if (zt::AppendText(command, kQuietSwitches)) {
+        local.SetString("QuietUninstallString", command);
+      }
     }
+    local.SetString("DisplayVersion", kDisplayVersion);
+    local.SetString("Publisher", kPublisher);
+    char icon[600];
+    if (zt::FormatText(icon, "%s,0", paths.client_path)) local.SetString("DisplayIcon", icon);
+    local.SetString("InstallLocation", install_folder);
+    // KiB of the files this run installed, rounded up.
+    local.SetDword("EstimatedSize", static_cast<DWORD>((installed_bytes + 1023) / 1024));
+    local.SetDword("NoModify", 1);
+    local.SetDword("NoRepair", 1);
   }
 
   local.Close();

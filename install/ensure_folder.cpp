@@ -2,6 +2,7 @@
 // questions before a missing folder is created or an existing one reused.
 #include <string.h>
 
+#include "common/run_log.h"
 #include "common/text.h"
 #include "setup/setup_app.h"
 
@@ -12,7 +13,7 @@ namespace {
 int ShowFolderMessage(HWND owner, const char* key, const char* path, UINT type) {
   char message[1100];  // a text of up to 799 characters and a path of 259
   zt::FormatText(message, g_app->Text(key), path);
-  return MessageBoxA(owner, message, g_app->caption, type);
+  return g_app->AskUser(owner, message, type);
 }
 
 bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -39,7 +40,17 @@ bool SetupApp::EnsureFolder(HWND owner, const char* path, bool ask) {
       while (level != nullptr) {
         char* next = strchr(level + 1, '\\');
         if (next != nullptr) *next = '\0';
-        bool made = Exists(folder) || CreateDirectoryA(folder, nullptr) != FALSE;
+        bool made = Exists(folder);
+        if (!made) {
+          made = CreateDirectoryA(folder, nullptr) != FALSE;
+          DWORD error = made ? ERROR_SUCCESS : GetLastError();
+          if (made) {
+            zt::LogLine("created folder %s", folder);
+          } else {
+            zt::LogLine("could not create folder %s (error %u)", folder,
+                        static_cast<unsigned>(error));
+          }
+        }
         if (next != nullptr) *next = '\\';
         if (!made) break;
         if (next == nullptr) return true;

@@ -8,6 +8,7 @@
 // their buffers whole. A line that fails either rule is refused with the
 // group's usual message ("ExpandFail" for a member, "DirCreateFail" for a
 // folder) and fails the group; nothing is written for it.
+#include "common/run_log.h"
 #include "common/text.h"
 #include "install/dest_name.h"
 #include "install/section_walk.h"
@@ -39,7 +40,7 @@ bool RefuseMember(HWND owner, const char* name, const char* folder) {
   if (owner != nullptr && g_app->report_extract_failures) {
     char message[1100];
     zt::FormatText(message, g_app->Text("ExpandFail"), name, folder);
-    MessageBoxA(owner, message, g_app->caption, MB_ICONERROR);
+    g_app->AskUser(owner, message, MB_ICONERROR);
   }
   return false;
 }
@@ -50,7 +51,7 @@ bool RefuseFolder(HWND owner, const char* folder, const char* name) {
   zt::FormatText(path, "%s\\%s", folder, name);
   char message[1100];
   zt::FormatText(message, g_app->Text("DirCreateFail"), path);
-  MessageBoxA(owner, message, g_app->caption, MB_ICONERROR);
+  g_app->AskUser(owner, message, MB_ICONERROR);
   return false;
 }
 
@@ -171,7 +172,18 @@ bool SetupApp::InstallSupportFiles(HWND owner) {
   if (!ExtractMemberList(owner, kSupportFiles, bin)) return false;
   char library[520];
   if (!zt::FormatText(library, "%s\\zlib.dll", bin)) return false;
-  return CopyFileA(zip_library_path, library, FALSE) != FALSE;
+  if (!CopyFileA(zip_library_path, library, FALSE)) {
+    zt::LogLine("could not copy %s -> %s (error %u)", zip_library_path, library,
+                static_cast<unsigned>(GetLastError()));
+    return false;
+  }
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (GetFileAttributesExA(library, GetFileExInfoStandard, &data)) {
+    installed_bytes += (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    zt::LogLine("copied %s -> %s (%u bytes)", zip_library_path, library,
+                static_cast<unsigned>(data.nFileSizeLow));
+  }
+  return true;
 }
 
 bool SetupApp::InstallAppFiles(HWND owner) { return InstallListing(owner, "apps", "Apps"); }

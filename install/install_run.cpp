@@ -1,5 +1,6 @@
 // The installation run: final paths, the progress dialog with its folders and
 // nine steps, and the start of the installed client.
+#include "common/run_log.h"
 #include "common/text.h"
 #include "resources/resource_ids.h"
 #include "setup/setup_app.h"
@@ -45,49 +46,22 @@ const GroupStep kGroupSteps[] = {
     {"iBin", &SetupApp::InstallSupportFiles},   {"iExtApp", &SetupApp::InstallAppFiles},
 };
 
-// WM_APP + 1: the installation, data and temp folders. Only a fresh
-// installation is asked about the installation folder; a folder recorded by
-// an earlier installation is taken silently. With shared files skipped the
-// installation folder is not looked at.
+// WM_APP + 1: the folders; WM_APP + 2 follows when they are all there.
 void MakeFolders(HWND dialog) {
   UpdateWindow(dialog);
-  SetupApp& app = *g_app;
-  if ((app.option_flags & kOptionSkipSharedFiles) == 0 &&
-      !app.EnsureFolder(dialog, app.install_folder, app.installed_before == 0)) {
-    EndDialog(dialog, 2);
-    return;
-  }
-  if (!app.EnsureFolder(dialog, app.paths.data_folder, false) ||
-      !app.EnsureFolder(dialog, app.paths.temp_folder, false)) {
+  if (!g_app->MakeRunFolders(dialog)) {
     EndDialog(dialog, 2);
     return;
   }
   PostMessageA(dialog, kMsgContinue, 0, 0);
 }
 
-// WM_APP + 2: the steps, one after the other, inside this one message. The
-// first failing file group or settings write ends the dialog with 2.
+// WM_APP + 2: the steps, then the closing pause.
 void RunSteps(HWND dialog) {
-  SetupApp& app = *g_app;
-  if ((app.option_flags & kOptionSkipSharedFiles) == 0) {
-    for (const GroupStep& step : kGroupSteps) {
-      ShowStep(dialog, step.key, true, kStepPauseMs);
-      if (!(app.*step.install)(dialog)) {
-        EndDialog(dialog, 2);
-        return;
-      }
-    }
-  }
-  ShowStep(dialog, "iConfig", true, 0);
-  if (!app.WriteClientSettings()) {
+  if (g_app->RunInstallSteps(dialog, true) != RunStage::kDone) {
     EndDialog(dialog, 2);
     return;
   }
-  ShowStep(dialog, "iIcons", false, 0);
-  app.CreateShortcuts(dialog);
-  SetDlgItemTextA(dialog, IDC_PROGRESS_HEADLINE, app.Text("InstallOk"));
-  ShowStep(dialog, "iStart", true, kStartPauseMs);
-  app.LaunchClient();
   if (SetTimer(dialog, kCloseTimer, kClosePauseMs, nullptr) == 0) {
     PostMessageA(dialog, WM_TIMER, kCloseTimer, 0);
   }
@@ -95,14 +69,69 @@ void RunSteps(HWND dialog) {
 
 }  // namespace
 
-// True exactly when the progress dialog ended with 1.
-bool SetupApp::RunInstallation() {
+// The final paths of a run: the installation folder without a trailing
+// backslash, the client path, the data and temp folders as entered (without
+// a trailing backslash) and expanded.
+void SetupApp::PrepareRunPaths() {
   zt::StripTrailingBackslash(install_folder);
   zt::FormatText(paths.client_path, "%s\\%s", install_folder, client_exe);
   zt::StripTrailingBackslash(wizard.data_folder);
   zt::StripTrailingBackslash(wizard.temp_folder);
   ExpandFolder(paths.data_folder, wizard.data_folder);
   ExpandFolder(paths.temp_folder, wizard.temp_folder);
+  installed_bytes = 0;
+  zt::LogLine("installation folder: %s", install_folder);
+  zt::LogLine("data folder: %s (%s)", wizard.data_folder, paths.data_folder);
+  zt::LogLine("temp folder: %s (%s)", wizard.temp_folder, paths.temp_folder);
+}
+
+// The installation, data and temp folders. Only a fresh installation is
+// asked about the installation folder; a folder recorded by an earlier
+// installation is taken silently. With shared files skipped the installation
+// folder is not looked at.
+bool SetupApp::MakeRunFolders(HWND owner) {
+  if ((option_flags & kOptionSkipSharedFiles) == 0 &&
+      !EnsureFolder(owner, install_folder, installed_before == 0)) {
+    return false;
+  }
+  return EnsureFolder(owner, paths.data_folder, false) &&
+         EnsureFolder(owner, paths.temp_folder, false);
+}
+
+// The nine steps, one after the other; the first failing file group or
+// settings write ends the run. With |show_progress| each step's text goes to
+// the progress dialog |owner| with its repaints and pauses; without, nothing
+// is shown and nothing waits. The client is started unless an unattended run
+// was told not to.
+RunStage SetupApp::RunInstallSteps(HWND owner, bool show_progress) {
+  if ((option_flags & kOptionSkipSharedFiles) == 0) {
+    for (const GroupStep& step : kGroupSteps) {
+      if (show_progress) ShowStep(owner, step.key, true, kStepPauseMs);
+      if (!(this->*step.install)(owner)) {
+        zt::LogLine("file group %s failed", step.key);
+        return RunStage::kFileGroups;
+      }
+    }
+  }
+  if (show_progress) ShowStep(owner, "iConfig", true, 0);
+  if (!WriteClientSettings()) return RunStage::kSettings;
+  if (show_progress) ShowStep(owner, "iIcons", false, 0);
+  CreateShortcuts(owner);
+  if (show_progress) {
+    SetDlgItemTextA(owner, IDC_PROGRESS_HEADLINE, Text("InstallOk"));
+    ShowStep(owner, "iStart", true, kStartPauseMs);
+  }
+  if (!unattended.active || unattended.launch_client) {
+    LaunchClient();
+  } else {
+    zt::LogLine("client not started (/NOLAUNCH)");
+  }
+  return RunStage::kDone;
+}
+
+// True exactly when the progress dialog ended with 1.
+bool SetupApp::RunInstallation() {
+  PrepareRunPaths();
   return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PROGRESS), owner_window,
                          InstallDialogProc, 0) == 1;
 }
@@ -151,5 +180,9 @@ void SetupApp::LaunchClient() {
                      NORMAL_PRIORITY_CLASS, nullptr, install_folder, &startup, &process)) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    zt::LogLine("started client: %s", scratch_path);
+  } else {
+    zt::LogLine("could not start client: %s (error %u)", scratch_path,
+                static_cast<unsigned>(GetLastError()));
   }
 }

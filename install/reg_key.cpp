@@ -1,6 +1,33 @@
 #include "install/reg_key.h"
 
+#include "common/run_log.h"
 #include "common/text.h"
+
+namespace {
+
+// The data of a value as the run log shows it.
+void DescribeData(char (&out)[600], const void* data, DWORD size, DWORD type) {
+  const BYTE* bytes = static_cast<const BYTE*>(data);
+  if ((type == REG_SZ || type == REG_EXPAND_SZ) && size > 0 && bytes[size - 1] == 0) {
+    zt::FormatText(out, "%s \"%s\"", type == REG_SZ ? "REG_SZ" : "REG_EXPAND_SZ",
+                   reinterpret_cast<const char*>(bytes));
+  } else if (type == REG_DWORD && size == sizeof(DWORD)) {
+    DWORD value = DWORD(bytes[0]) | (DWORD(bytes[1]) << 8) | (DWORD(bytes[2]) << 16) |
+                  (DWORD(bytes[3]) << 24);
+    zt::FormatText(out, "REG_DWORD %u (0x%x)", static_cast<unsigned>(value),
+                   static_cast<unsigned>(value));
+  } else {
+    zt::FormatText(out, "type %u, %u bytes:", static_cast<unsigned>(type),
+                   static_cast<unsigned>(size));
+    for (DWORD i = 0; i < size && i < 64; ++i) {
+      char hex[4];
+      zt::FormatText(hex, " %02x", static_cast<unsigned>(bytes[i]));
+      zt::AppendText(out, hex);
+    }
+  }
+}
+
+}  // namespace
 
 LONG RegKey::Open(HKEY root, const char* subkey, bool create, REGSAM access) {
   Close();
@@ -15,7 +42,16 @@ LONG RegKey::Open(HKEY root, const char* subkey, bool create, REGSAM access) {
   if (result == ERROR_SUCCESS) {
     handle_ = key;
     owns_ = true;
+    zt::FormatText(name_, "%s%s", root == HKEY_LOCAL_MACHINE ? "HKLM\\" : "", subkey);
   }
+  return result;
+}
+
+LONG RegKey::Open(const RegKey& parent, const char* subkey, bool create, REGSAM access) {
+  char name[sizeof name_];
+  zt::FormatText(name, "%s\\%s", parent.name_, subkey);
+  LONG result = Open(parent.handle_, subkey, create, access);
+  if (result == ERROR_SUCCESS) zt::CopyText(name_, name);
   return result;
 }
 
@@ -23,6 +59,7 @@ void RegKey::Close() {
   if (handle_ != nullptr && owns_) RegCloseKey(handle_);
   handle_ = nullptr;
   owns_ = false;
+  name_[0] = '\0';
 }
 
 LONG RegKey::DeleteValue(const char* name) {
@@ -38,8 +75,20 @@ LONG RegKey::SetDword(const char* name, DWORD value) {
 }
 
 LONG RegKey::SetValue(const char* name, const void* data, DWORD size, DWORD type) {
-  if (handle_ == nullptr) return ERROR_INVALID_HANDLE;
-  return RegSetValueExA(handle_, name, 0, type, static_cast<const BYTE*>(data), size);
+  LONG result = handle_ == nullptr
+                    ? ERROR_INVALID_HANDLE
+                    : RegSetValueExA(handle_, name, 0, type, static_cast<const BYTE*>(data), size);
+  if (zt::RunLogIsOpen()) {
+    char described[600];
+    DescribeData(described, data, size, type);
+    if (result == ERROR_SUCCESS) {
+      zt::LogLine("registry %s\\%s = %s", name_, name, described);
+    } else {
+      zt::LogLine("could not write registry %s\\%s = %s (error %u)", name_, name, described,
+                  static_cast<unsigned>(result));
+    }
+  }
+  return result;
 }
 
 LONG RegKey::QueryValue(const char* name, char* buffer, DWORD size, DWORD* type) {

@@ -16,6 +16,8 @@ class RegKey {
   // through RegCreateKeyExA (non-volatile, default security), otherwise with
   // RegOpenKeyExA. On failure no key is held.
   LONG Open(HKEY root, const char* subkey, bool create, REGSAM access);
+  // The same below the key |parent| holds; the run log names the key by both.
+  LONG Open(const RegKey& parent, const char* subkey, bool create, REGSAM access);
   // Closes the key if this holder owns it; afterwards holds none.
   void Close();
 
@@ -23,6 +25,8 @@ class RegKey {
   // REG_SZ; the stored size is the text length plus one (the terminator).
   LONG SetString(const char* name, const char* text);
   LONG SetDword(const char* name, DWORD value);
+  // Every value written goes to the run log: key, name, type and data, or
+  // the error code.
   LONG SetValue(const char* name, const void* data, DWORD size, DWORD type);
   // Reads into |buffer| of |size| bytes; on any error the buffer (if given)
   // becomes the empty string. |type| may be null.
@@ -34,6 +38,8 @@ class RegKey {
  private:
   HKEY handle_ = nullptr;
   bool owns_ = false;
+  // The key's name for the run log ("HKLM\SOFTWARE\..."); cut when long.
+  char name_[200] = {};
 };
 
 #endif  // ZEMTAR_INSTALL_REG_KEY_H_

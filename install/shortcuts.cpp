@@ -1,6 +1,7 @@
 // Shortcuts to the installed client: the program group entry and, when the
 // user asked for it, the desktop entry of all users. Written through the
 // shell-link object; no failure here stops the installation.
+#include "common/run_log.h"
 #include "common/text.h"
 #include "setup/setup_app.h"
 
@@ -86,5 +87,11 @@ bool SetupApp::CreateLink(const char* target, const char* icon_file, int icon_in
   if (!zt::FormatText(file, "%s\\%s.lnk", folder, name)) return false;
   WCHAR wide[kPathSize];
   if (MultiByteToWideChar(CP_ACP, 0, file, -1, wide, kPathSize) == 0) return false;
-  return SUCCEEDED(link_file->Save(wide, TRUE));
+  HRESULT saved = link_file->Save(wide, TRUE);
+  if (SUCCEEDED(saved)) {
+    zt::LogLine("shortcut %s -> %s", file, target);
+  } else {
+    zt::LogLine("could not write shortcut %s (error 0x%08x)", file, static_cast<unsigned>(saved));
+  }
+  return SUCCEEDED(saved);
 }

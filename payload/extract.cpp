@@ -1,5 +1,6 @@
 // The payload: copied out of the installer's own file into the temporary
 // folder, and extracted member by member from that copy.
+#include "common/run_log.h"
 #include "common/text.h"
 #include "payload/embedded_file.h"
 #include "payload/marker.h"
@@ -92,10 +93,19 @@ bool SetupApp::ExtractMember(HWND owner, const char* member, const char* folder,
   } else {
     ok = false;
   }
+  DWORD error = ok ? ERROR_SUCCESS : GetLastError();
   if (crc_failed) DeleteFileA(output);
+  if (ok) {
+    installed_bytes += payload->member_size;
+    zt::LogLine("extracted %s -> %s (%u bytes)", member, output,
+                static_cast<unsigned>(payload->member_size));
+  } else {
+    zt::LogLine("could not extract %s -> %s (error %u)", member, output,
+                static_cast<unsigned>(error));
+  }
   if (!ok && owner != nullptr && report_extract_failures) {
     zt::FormatText(output, Text("ExpandFail"), destination, folder);
-    MessageBoxA(owner, output, caption, MB_ICONERROR);
+    AskUser(owner, output, MB_ICONERROR);
   }
   return ok;
 }

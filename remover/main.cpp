@@ -1,20 +1,45 @@
-// zmtremov: the uninstaller's program entry. The command line is ignored and
-// the exit code is always 0.
+// zmtremov: the uninstaller's program entry. Without /S the dialog runs and
+// the exit code is always 0; with /S /CLIENT and/or /SERVER the removal runs
+// without any window and the exit code says how it ended.
 #include "common/dll_search.h"
+#include "common/run_log.h"
+#include "remover/removal_options.h"
 #include "remover/remover_app.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+namespace {
+
+constexpr int kExitCommandLine = 7;
+RemovalOptions g_options;
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
   // Before anything else loads: no DLL from the folder the program runs in.
   RestrictDllSearch();
+  const char* line = command_line != nullptr ? command_line : "";
+  bool line_ok = ParseRemovalOptions(line, &g_options);
+  // A log that cannot be opened is no failure of the removal.
+  if (g_options.log[0] != '\0') zt::OpenRunLog(g_options.log);
+  zt::LogLine("zmtremov 1.7.5.0, command line: %s", line);
+  int exit_code = 0;
   CoInitialize(nullptr);
   {
     RemoverApp app(instance);
-    // Without the shell objects the dialog still works; shortcuts stay.
+    // Without the shell objects the removal still works; shortcuts stay.
     app.AcquireShellObjects();
-    app.ShowDialog();
+    if (!g_options.silent) {
+      app.ShowDialog();
+    } else if (!line_ok) {
+      zt::LogLine("bad command line: /S needs /CLIENT, /SERVER or both, and only /LOG= beside");
+      exit_code = kExitCommandLine;
+    } else {
+      exit_code = app.RemoveUnattended(g_options.client, g_options.servers);
+    }
     app.ReleaseShellObjects();
     // Leaving the scope unloads the service library if it is still loaded.
   }
   CoUninitialize();
-  return 0;
+  zt::LogLine("exit code %d", exit_code);
+  zt::CloseRunLog();
+  return exit_code;
 }

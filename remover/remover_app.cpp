@@ -157,25 +157,30 @@ bool RemoverApp::RunRemoval() {
   if (machine_product_key == nullptr || machine_windows_key == nullptr) {
     MessageBoxA(dialog, row.texts[8], row.texts[1], MB_ICONERROR);
   } else {
-    run.machine_run_key = OpenFullAccess(machine_windows_key, "Run");
-    run.user_run_key = OpenFullAccess(user_windows_key, "Run");
-    run.uninstall_key = OpenFullAccess(machine_windows_key, "Uninstall");
-    if (run.remove_servers) RemoveServerFiles(*this, run);
-    if (run.remove_client) RemoveClientFiles(*this, run);
-    // Runs whatever the selections: one of its shortcuts belongs to neither.
-    if (has_shell_objects()) RemoveShortcuts(*this, run);
-    if (run.remove_client) RemoveClientKeys(*this, run);
-    if (run.remove_servers) RemoveServerKeys(*this, run);
+    RunPhases(run);
     MessageBoxA(dialog, row.texts[9], row.texts[1], MB_ICONINFORMATION);
     result = true;
   }
 
   for (int id : kBusyButtons) EnableWindow(GetDlgItem(dialog, id), TRUE);
+  service_library.Unload();
+  return result;
+}
+
+void RemoverApp::RunPhases(RemovalRun& run) {
+  run.machine_run_key = OpenFullAccess(machine_windows_key, "Run");
+  run.user_run_key = OpenFullAccess(user_windows_key, "Run");
+  run.uninstall_key = OpenFullAccess(machine_windows_key, "Uninstall");
+  if (run.remove_servers) RemoveServerFiles(*this, run);
+  if (run.remove_client) RemoveClientFiles(*this, run);
+  // Runs whatever the selections: one of its shortcuts belongs to neither.
+  if (has_shell_objects()) RemoveShortcuts(*this, run);
+  if (run.remove_client) RemoveClientKeys(*this, run);
+  if (run.remove_servers) RemoveServerKeys(*this, run);
   CloseKey(&run.uninstall_key);
   CloseKey(&run.machine_run_key);
   CloseKey(&run.user_run_key);
   service_library.Unload();
-  return result;
 }
 
 INT_PTR CALLBACK RemoverDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -67,6 +67,14 @@ class RemoverApp {
   // The Uninstall button: true when the run reached the completion message,
   // false after the registry-failure message.
   bool RunRemoval();
+  // The unattended removal (/S): no dialog, no message box; the same phases
+  // as the Uninstall button with the client and servers boxes set as asked.
+  // Returns the exit code: 0 removed, 1 nothing to remove, 2 the service
+  // library could not be used.
+  int RemoveUnattended(bool client, bool servers);
+  // Opens the run's keys, runs the phases in order and closes the keys again
+  // (the part of a removal that the dialog and the unattended run share).
+  void RunPhases(RemovalRun& run);
 
   const RemoverLanguage& language() const { return kRemoverLanguages[language_index]; }
 
@@ -91,6 +99,9 @@ class RemoverApp {
 
   ServiceLibrary service_library;
   DeletionList deletion_list;
+  // Set by the server phase when the servers' services could not be removed
+  // because their service-control library could not be loaded or opened.
+  bool service_library_failed = false;
 };
 
 // The one RemoverApp, reached by the dialog procedure.

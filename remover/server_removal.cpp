@@ -5,6 +5,7 @@
 
 #include <winsvc.h>
 
+#include "common/run_log.h"
 #include "common/text.h"
 
 namespace {
@@ -22,14 +23,22 @@ void RemoveServerFiles(RemoverApp& app, const RemovalRun& run) {
   if (!ReadFolderValue(app.machine_server_key, "RootDir", folder)) return;
 
   // Services exist only on the Windows NT family.
-  if (run.platform >= VER_PLATFORM_WIN32_NT) {
+  bool services = run.platform >= VER_PLATFORM_WIN32_NT;
+  if (services) {
     char library[MAX_PATH];
     if (zt::FormatText(library, "%s\\zmtsvc.dll", folder)) app.service_library.Load(library);
   }
   if (run.machine_run_key != nullptr) {
     for (const char* name : kServiceNames) RegDeleteValueA(run.machine_run_key, name);
   }
-  if (app.service_library.loaded() && app.service_library.OpenManager(SC_MANAGER_ALL_ACCESS)) {
+  bool manager = app.service_library.loaded() &&
+                 app.service_library.OpenManager(SC_MANAGER_ALL_ACCESS);
+  if (services && !manager) {
+    app.service_library_failed = true;
+    zt::LogLine("service library %s\\zmtsvc.dll could not be used; services not removed",
+                folder);
+  }
+  if (manager) {
     for (const char* name : kServiceNames) {
       ServiceHandle service = app.service_library.OpenNamedService(name, SERVICE_ALL_ACCESS);
       if (service != nullptr) {

@@ -51,6 +51,8 @@ bool FindTempFolder(char* folder, DWORD capacity) {
          (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
+}  // namespace
+
 // Asks a running client to close: up to four times, post the request to the
 // window of class "Zemtar" and wait up to 5 x 150 ms for it to go away.
 void AskClientToClose() {
@@ -64,8 +66,6 @@ void AskClientToClose() {
     }
   }
 }
-
-}  // namespace
 
 bool SetupApp::Initialise(const char** message) {
   SelectLanguage(0);
@@ -163,7 +163,7 @@ INT_PTR CALLBACK InitDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
       if (g_app->Initialise(&failure)) {
         PostMessageA(dialog, kMsgContinue, 0, 0);
       } else {
-        MessageBoxA(dialog, failure, g_app->caption, MB_ICONERROR);
+        g_app->AskUser(dialog, failure, MB_ICONERROR);
         EndDialog(dialog, 2);
       }
       return TRUE;

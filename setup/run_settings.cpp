@@ -14,6 +14,15 @@ void SetChecked(HWND dialog, int control_id, int value) {
 
 // The engine asks the wizard window for these at the moment it needs them;
 // there is no cached copy.
-bool SetupApp::IntranetChosen() const { return IsChecked(owner_window, IDC_WIZ_INTRANET); }
-bool SetupApp::StartWithWindows() const { return IsChecked(owner_window, IDC_WIZ_AUTOSTART); }
-bool SetupApp::DesktopShortcutWanted() const { return IsChecked(owner_window, IDC_WIZ_DESKTOP); }
+// An unattended run answers from its choices instead.
+bool SetupApp::IntranetChosen() const {
+  return unattended.active ? unattended.intranet : IsChecked(owner_window, IDC_WIZ_INTRANET);
+}
+bool SetupApp::StartWithWindows() const {
+  return unattended.active ? unattended.start_with_windows
+                           : IsChecked(owner_window, IDC_WIZ_AUTOSTART);
+}
+bool SetupApp::DesktopShortcutWanted() const {
+  return unattended.active ? unattended.desktop_shortcut
+                           : IsChecked(owner_window, IDC_WIZ_DESKTOP);
+}

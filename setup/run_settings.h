@@ -30,6 +30,20 @@ struct InstallPaths {
   char client_path[520];        // installation folder \ client program name
 };
 
+// The choices of an unattended run, which has no wizard window to ask them
+// from: what the wizard's three check boxes would say, and whether the client
+// is started at the end.
+struct UnattendedChoices {
+  bool active;  // an unattended run: no window, every question answered
+  bool intranet;
+  bool start_with_windows;
+  bool desktop_shortcut;
+  bool launch_client;
+};
+
+// How far an installation run got: done, or the stage that failed.
+enum class RunStage { kDone, kFolders, kFileGroups, kSettings };
+
 // True when the check box's state is BST_CHECKED.
 bool IsChecked(HWND dialog, int control_id);
 // Checks the box for any non-zero value, clears it for zero.

@@ -44,7 +44,9 @@ SetupApp::SetupApp(HINSTANCE instance_handle, const char* command_line)
       server{},
       scratch_path{},
       library_lock(INVALID_HANDLE_VALUE),
-      payload_lock(INVALID_HANDLE_VALUE) {
+      payload_lock(INVALID_HANDLE_VALUE),
+      unattended{},
+      installed_bytes(0) {
   zt::CopyText(caption, "Setup");
   CoInitialize(nullptr);
   large_font = CreateFontA(-21, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET,

@@ -64,13 +64,31 @@ class SetupApp {
   void BrowseForFolder(HWND dialog, int edit_id, const char* title_key);
   void ChooseConfigFile(HWND dialog, int edit_id, const char* pattern);
 
-  // --- option queries: the wizard's check boxes, read when needed ---
+  // --- questions and errors (setup/user_messages.cpp) ---
+  // The one place every message box of the installer goes through: shows it
+  // (owned by |owner|, titled with the caption) in an interactive run; in an
+  // unattended run shows nothing and answers as a person taking the defaults
+  // would (Yes to a question, OK to a message). Either way the text and the
+  // answer go to the run log.
+  int AskUser(HWND owner, const char* text, UINT type);
+
+  // --- wizard's starting values (wizard/initial_values.cpp) ---
+  int OpenKeysAndProposeFolder();
+  bool ProposeInitialValues(const char* install_override);
+
+  // --- option queries: the wizard's check boxes, read when needed (or the
+  //     unattended run's choices) ---
   bool IntranetChosen() const;         // box 110
   bool StartWithWindows() const;       // box 113
   bool DesktopShortcutWanted() const;  // box 114
 
   // --- installation engine (install/) ---
   bool RunInstallation();
+  // The parts of a run that the progress dialog and the unattended run share
+  // (install/install_run.cpp).
+  void PrepareRunPaths();
+  bool MakeRunFolders(HWND owner);
+  RunStage RunInstallSteps(HWND owner, bool show_progress);
   void LaunchClient();
   bool EnsureFolder(HWND owner, const char* path, bool ask);
   bool InstallCoreFiles(HWND owner);
@@ -133,6 +151,11 @@ class SetupApp {
   // other program can swap them while they are in use.
   HANDLE library_lock;
   HANDLE payload_lock;
+
+  // An unattended run's choices; inactive in an interactive run.
+  UnattendedChoices unattended;
+  // Bytes of the files the current run installed (the uninstall entry's size).
+  ULONGLONG installed_bytes;
 };
 
 // The one SetupApp of the process; set before the first dialog opens.
@@ -141,6 +164,9 @@ extern SetupApp* g_app;
 // Backslash and application name, appended to a base folder to propose the
 // installation folder (set by Initialise).
 extern char g_default_folder_suffix[66];
+
+// Asks a running client to close and waits a little for it (setup/initialise.cpp).
+void AskClientToClose();
 
 // Dialog procedures.
 INT_PTR CALLBACK InitDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

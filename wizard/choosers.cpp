@@ -25,7 +25,7 @@ static_assert(kOpenFileNameSize == 76, "OPENFILENAMEA 4.00 is 76 bytes");
 }  // namespace
 
 int SetupApp::ShowMessage(const char* text, UINT type) {
-  return MessageBoxA(owner_window, text, caption, type);
+  return AskUser(owner_window, text, type);
 }
 
 void SetupApp::BrowseForFolder(HWND dialog, int edit_id, const char* title_key) {

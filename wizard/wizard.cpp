@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr char kWindowsKeyPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-constexpr char kClientKeyPath[] = "SOFTWARE\\ZEMTAR\\Client\\CurrentVersion";
 constexpr int kPageCount = 3;
 // The language list's items are the built-in display names; the longest is
 // far below this, which is also the size of the registry's Lang value.
@@ -83,61 +81,14 @@ void EnableConfigFileControls(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDC_WIZ_BROWSE_CONFIG), on);
 }
 
-// Reads a text value of an open key into |buffer| (|size| bytes). Returns
-// whether the value exists. The buffer always holds a terminated text, also
-// when the stored value is not a text or carries no terminator: it is
-// cleared first and its last byte is kept 0, so such a value gives its first
-// |size| - 1 bytes up to any zero among them.
-bool ReadKeyText(RegKey& key, const char* name, char* buffer, DWORD size) {
-  memset(buffer, 0, size);
-  bool found = key.QueryValue(name, buffer, size, nullptr) == ERROR_SUCCESS;
-  buffer[size - 1] = '\0';
-  return found;
-}
-
 // Dialog initialisation: registry keys, referrer values, the proposed
 // installation folder, the language, page 1.
 void OpenWizard(HWND dialog) {
   SetupApp& app = *g_app;
-  int language = app.language_index;
-  app.installed_before = 0;
-  app.client_key_read_only = 0;
-
   SendMessageA(dialog, WM_SETICON, ICON_BIG,
                reinterpret_cast<LPARAM>(LoadIconA(app.instance, MAKEINTRESOURCEA(IDI_APP))));
   app.owner_window = dialog;
-
-  app.windows_key.Open(HKEY_LOCAL_MACHINE, kWindowsKeyPath, true, KEY_ALL_ACCESS);
-  if (app.client_key.Open(HKEY_LOCAL_MACHINE, kClientKeyPath, true, KEY_ALL_ACCESS) ==
-      ERROR_SUCCESS) {
-    app.WriteReferrer();
-  } else {
-    app.client_key_read_only = 1;
-    app.client_key.Open(HKEY_LOCAL_MACHINE, kClientKeyPath, false, KEY_READ);
-  }
-
-  if (app.client_key.is_open()) {
-    if (ReadKeyText(app.client_key, "RootDir", app.install_folder,
-                    sizeof app.install_folder)) {
-      app.installed_before = 1;
-    } else {
-      app.install_folder[0] = '\0';
-    }
-    char stored_language[kLanguageNameSize];
-    if (ReadKeyText(app.client_key, "Lang", stored_language, sizeof stored_language)) {
-      language = LanguageIndexFromName(stored_language);
-    }
-  }
-  if (app.windows_key.is_open() && app.install_folder[0] == '\0') {
-    if (ReadKeyText(app.windows_key, "ProgramFilesDir", app.install_folder,
-                    sizeof app.install_folder)) {
-      zt::StripTrailingBackslash(app.install_folder);
-      zt::AppendText(app.install_folder, g_default_folder_suffix);
-    }
-  }
-  if (app.install_folder[0] == '\0') {
-    zt::FormatText(app.install_folder, "C:%s", g_default_folder_suffix);
-  }
+  int language = app.OpenKeysAndProposeFolder();
 
   app.banner.LayOut(dialog, IDC_WIZ_BANNER);
   if (language != app.language_index) app.SelectLanguage(language);
@@ -152,73 +103,14 @@ void OpenWizard(HWND dialog) {
   SetWindowTextA(dialog, app.caption);
 }
 
-// Puts |path| into the configuration-file path and asks whether it names a
-// usable private-server description.
-bool TryServerConfig(const char* path, bool require_default) {
-  if (!zt::CopyText(g_app->wizard.config_path, path)) return false;
-  return g_app->ReadServerConfig(require_default);
-}
-
-// The first of the three candidates that describes a usable private server
-// becomes the configuration-file path; none leaves it empty.
-bool FindServerConfig() {
-  SetupApp& app = *g_app;
-  if (app.explicit_config_given && TryServerConfig(app.explicit_config_path, false)) {
-    return true;
-  }
-  if (TryServerConfig(app.config_path, true)) return true;
-  char current[kPathSize];
-  DWORD length = GetCurrentDirectoryA(sizeof current, current);
-  if (length > 0 && length < sizeof current) {
-    zt::StripTrailingBackslash(current);
-    char candidate[kPathSize];
-    // A path that does not fit is not tried: a cut name would be another file.
-    if (zt::FormatText(candidate, "%s\\zemtar.ini", current) &&
-        TryServerConfig(candidate, false)) {
-      return true;
-    }
-  }
-  app.wizard.config_path[0] = '\0';
-  return false;
-}
-
-// A default folder: the registry value when longer than 3 characters, else
-// the setup.ini value when at least 3 characters, else |base| + |suffix|.
-void ProposeFolder(char (&folder)[kPathSize], const char* ini_key, const char* base,
-                   const char* suffix) {
-  if (zt::TextLength(folder) > 3) return;
-  GetPrivateProfileStringA("Setup", ini_key, "", folder, sizeof folder, g_app->config_path);
-  if (zt::TextLength(folder) < 3) zt::FormatText(folder, "%s%s", base, suffix);
-}
-
 // The initial values, once the window exists (posted WM_APP + 1).
 void PutInitialValues(HWND dialog) {
   SetupApp& app = *g_app;
-  WizardSettings& wizard = app.wizard;
-
-  wizard.data_folder_default[0] = '\0';
-  wizard.temp_folder_default[0] = '\0';
-  if (app.client_key.is_open()) {
-    ReadKeyText(app.client_key, "TempDir", wizard.temp_folder_default,
-                sizeof wizard.temp_folder_default);
-    ReadKeyText(app.client_key, "DataDir", wizard.data_folder_default,
-                sizeof wizard.data_folder_default);
-  }
-  if (!app.installed_before) {
-    char root[kPathSize];
-    GetPrivateProfileStringA("Setup", "RootDir", "", root, sizeof root, app.config_path);
-    if (zt::TextLength(root) > 3) zt::CopyText(app.install_folder, root);
-  }
-  ProposeFolder(wizard.data_folder_default, "DataDir", app.install_folder, "\\data");
-  ProposeFolder(wizard.temp_folder_default, "TempDir", app.temp_folder, "\\zemtar");
-  zt::CopyText(wizard.data_folder, wizard.data_folder_default);
-  zt::CopyText(wizard.temp_folder, wizard.temp_folder_default);
-
+  bool found = app.ProposeInitialValues(nullptr);
   for (int i = 0; i < kLanguageCount; ++i) {
     SendDlgItemMessageA(dialog, IDC_WIZ_LANGUAGES, LB_ADDSTRING, 0,
                         reinterpret_cast<LPARAM>(LanguageName(i)));
   }
-  bool found = FindServerConfig();
   SendDlgItemMessageA(dialog, IDC_WIZ_LANGUAGES, LB_SELECTSTRING, static_cast<WPARAM>(-1),
                       reinterpret_cast<LPARAM>(LanguageName(app.language_index)));
 
@@ -228,7 +120,7 @@ void PutInitialValues(HWND dialog) {
   EnableConfigFileControls(dialog);
   ApplyTexts(dialog, true);
   SetDlgItemTextA(dialog, IDC_WIZ_INSTALL_DIR, app.install_folder);
-  SetDlgItemTextA(dialog, IDC_WIZ_CONFIG_FILE, wizard.config_path);
+  SetDlgItemTextA(dialog, IDC_WIZ_CONFIG_FILE, app.wizard.config_path);
   app.option_flags |= kOptionWizardFilled;
 }
 

@@ -129,7 +129,27 @@ TEST_F(ClientSettingsTest, WritesEveryValueOfAPublicInstallation) {
   ExpectString(kRunKey, "Zemtar", "\"C:\\Apps\\Zemtar\\zemtar.exe\" -auto");
   ExpectString(kUninstallKey, "DisplayName", "Zemtar Messenger");
   ExpectString(kUninstallKey, "UninstallString", "\"C:\\Apps\\Zemtar\\zmtremov.exe\"");
-  EXPECT_EQ(2u, ValueNames(kUninstallKey).size());
+  // What "Apps & features" and deployment tools read; the size is that of the
+  // files this run installed (none here), in KiB.
+  ExpectString(kUninstallKey, "QuietUninstallString",
+               "\"C:\\Apps\\Zemtar\\zmtremov.exe\" /S /CLIENT");
+  ExpectString(kUninstallKey, "DisplayVersion", "1.7.5.0");
+  ExpectString(kUninstallKey, "Publisher", "Zemtar");
+  ExpectString(kUninstallKey, "DisplayIcon", "C:\\Apps\\Zemtar\\zemtar.exe,0");
+  ExpectString(kUninstallKey, "InstallLocation", "C:\\Apps\\Zemtar");
+  ExpectDword(kUninstallKey, "EstimatedSize", 0);
+  ExpectDword(kUninstallKey, "NoModify", 1);
+  ExpectDword(kUninstallKey, "NoRepair", 1);
+  EXPECT_EQ(10u, ValueNames(kUninstallKey).size());
+}
+
+TEST_F(ClientSettingsTest, EstimatedSizeIsTheKiBInstalledRoundedUp) {
+  SetupApp& app = harness.app();
+  for (ULONGLONG bytes : {1ull, 1024ull, 1025ull, 3ull * 1024 * 1024 + 1}) {
+    app.installed_bytes = bytes;
+    ASSERT_TRUE(app.WriteClientSettings());
+    ExpectDword(kUninstallKey, "EstimatedSize", static_cast<DWORD>((bytes + 1023) / 1024));
+  }
 }
 
 TEST_F(ClientSettingsTest, IntranetInstallationStoresTheServer) {
