@@ -11,7 +11,8 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 xvfb x11-apps imagemagick mscompress googletest
   zip unzip python3 liblnk-utils libminizip-dev zlib1g-dev libgtest-dev
-  clang libfuzzer-14-dev
+  # fuzz targets: libFuzzer and the sanitizer runtimes (clang only recommends them)
+  clang libfuzzer-14-dev libclang-rt-14-dev
 )
 
 missing=()
