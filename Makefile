@@ -5,6 +5,7 @@ TOP := $(CURDIR)
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup build build-host build-i686 build-x64 test demo dist clean
+.PHONY: build-fuzz fuzz
 
 all: build
 
@@ -25,8 +26,20 @@ build-x64: build-host
 	  -DZMTPACK=$(TOP)/dist/zmtpack >/dev/null
 	@cmake --build build/x64 -j $(JOBS)
 
-build: build-host build-i686 build-x64
-	@printf 'subdirs("host")\nsubdirs("x64")\n' > build/CTestTestfile.cmake
+build: build-host build-i686 build-x64 build-fuzz
+	@printf 'subdirs("host")\nsubdirs("x64")\nsubdirs("fuzz")\n' > build/CTestTestfile.cmake
+
+# Fuzz targets of every parser of outside input (clang, libFuzzer, ASan and
+# UBSan) in their own tree; `make test` replays their corpora, `make fuzz`
+# runs each for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+build-fuzz: setup
+	@cmake -S . -B build/fuzz -G Ninja -DZEMTAR_FUZZ=ON -DCMAKE_BUILD_TYPE= \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+
+fuzz: build-fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) tests/fuzz/run.sh
 
 test: build
 	@tools/with-display.sh ctest --test-dir build --output-on-failure -j $(JOBS)
@@ -40,4 +53,4 @@ dist: build-host
 	@tools/dist.sh
 
 clean:
-	rm -rf build/host build/i686 build/x64 build/wine build/CTestTestfile.cmake dist
+	rm -rf build/host build/fuzz build/i686 build/x64 build/wine build/CTestTestfile.cmake dist

@@ -26,6 +26,13 @@ endforeach()
 add_library(host_pure STATIC ${HOST_PURE_SOURCES})
 target_include_directories(host_pure PUBLIC ${ZEMTAR_TOP})
 
+# The fuzzing tree (build/fuzz, clang with sanitizers) builds the same pure
+# logic and the packer's readers into its fuzz targets, and nothing else.
+if(ZEMTAR_FUZZ)
+  add_subdirectory(${ZEMTAR_TOP}/tests/fuzz ${CMAKE_CURRENT_BINARY_DIR}/fuzz)
+  return()
+endif()
+
 if(EXISTS ${ZEMTAR_TOP}/tools/zmtpack/CMakeLists.txt)
   add_subdirectory(${ZEMTAR_TOP}/tools/zmtpack ${CMAKE_CURRENT_BINARY_DIR}/zmtpack)
 endif()

@@ -12,6 +12,8 @@ packages=(
   wine64 xvfb x11-apps imagemagick mscompress googletest
   zip unzip python3 liblnk-utils libminizip-dev zlib1g-dev libgtest-dev
   osslsigncode openssl
+  # fuzz targets: libFuzzer and the sanitizer runtimes (clang only recommends them)
+  clang libfuzzer-14-dev libclang-rt-14-dev
 )
 
 missing=()
