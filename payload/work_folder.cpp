@@ -59,6 +59,9 @@ bool SetupApp::MakeWorkFolder() {
     if (!zt::FormatText(work_folder, "%s\\zmt%05X", temp_folder, number)) break;
     // An existing name of any kind is skipped, never entered.
     if (!CreateNewFolder(work_folder)) continue;
+    // The Windows 95 family opens no folders as files, and has no other user
+    // to guard against.
+    if ((GetVersion() & 0x80000000u) != 0) return true;
     // Held without delete sharing: the folder cannot be renamed or replaced
     // while the run uses it. Whatever holds the name now must be a folder,
     // not a link to one.
