@@ -2,9 +2,9 @@
 // was written until the end of the run.
 #include "payload/held_file.h"
 
-DWORD NoFollowFlag() {
-  return (GetVersion() & 0x80000000u) != 0 ? 0 : FILE_FLAG_OPEN_REPARSE_POINT;
-}
+bool Windows95Family() { return (GetVersion() & 0x80000000u) != 0; }
+
+DWORD NoFollowFlag() { return Windows95Family() ? 0 : FILE_FLAG_OPEN_REPARSE_POINT; }
 
 HANDLE CreateFreshFile(const char* path, DWORD extra_flags) {
   // CREATE_NEW fails on any existing name, links included, whether or not

@@ -10,6 +10,9 @@
 
 #include "common/sha256.h"
 
+// True on the Windows 95 family: no access lists, no other users, no links.
+bool Windows95Family();
+
 // FILE_FLAG_OPEN_REPARSE_POINT where the system knows it (the Windows NT
 // family): a link at the name is opened itself, never followed.
 DWORD NoFollowFlag();

@@ -31,14 +31,14 @@ constexpr unsigned kNameAttempts = 64;
 bool CreateNewFolder(const char* path) {
   using ConvertFn = decltype(&::ConvertStringSecurityDescriptorToSecurityDescriptorA);
   // Looked up at run time: the Windows 95 family has no access lists and no
-  // such function.
+  // such function (and Wine, reporting that family, refuses the list).
   HMODULE advapi = GetModuleHandleA("advapi32.dll");
   ConvertFn convert =
       advapi == nullptr
           ? nullptr
           : reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(
                 GetProcAddress(advapi, "ConvertStringSecurityDescriptorToSecurityDescriptorA")));
-  if (convert == nullptr) return CreateDirectoryA(path, nullptr) != FALSE;
+  if (convert == nullptr || Windows95Family()) return CreateDirectoryA(path, nullptr) != FALSE;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!convert(kWorkFolderAccess, SDDL_REVISION_1, &descriptor, nullptr)) return false;
   SECURITY_ATTRIBUTES attributes = {};
@@ -61,7 +61,7 @@ bool SetupApp::MakeWorkFolder() {
     if (!CreateNewFolder(work_folder)) continue;
     // The Windows 95 family opens no folders as files, and has no other user
     // to guard against.
-    if ((GetVersion() & 0x80000000u) != 0) return true;
+    if (Windows95Family()) return true;
     // Held without delete sharing: the folder cannot be renamed or replaced
     // while the run uses it. Whatever holds the name now must be a folder,
     // not a link to one.

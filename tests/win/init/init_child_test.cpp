@@ -229,4 +229,18 @@ TEST(DISABLED_InitChild, Raced) {
   EXPECT_TRUE(app.ExtractMember(nullptr, "big.bin", app.work_folder, nullptr, nullptr));
 }
 
+TEST(DISABLED_InitChild, Windows95FamilyStarts) {
+  SetupApp app(GetModuleHandleA(nullptr), "");
+  ASSERT_EQ(static_cast<DWORD>(VER_PLATFORM_WIN32_WINDOWS), app.os_version.dwPlatformId);
+  DialogRun run = RunInitDialog(app);
+  EXPECT_EQ(1, run.result);
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_EQ(Temp() + "\\zmt", std::string(app.work_folder).substr(0, Temp().size() + 4));
+  EXPECT_EQ(INVALID_HANDLE_VALUE, app.work_folder_lock);
+  EXPECT_EQ(std::string(app.work_folder) + "\\setup.ini", app.config_path);
+  EXPECT_STREQ("Zemtar Test", app.caption);
+  EXPECT_NE(nullptr, GetModuleHandleA(app.zip_library_path));
+  EXPECT_FALSE(FileExists(app.zip_library_path + std::string(".tmp")));
+}
+
 }  // namespace

@@ -345,19 +345,21 @@ void MakeInstaller(const std::string& path, const std::string& archive, bool lac
   ASSERT_TRUE(WriteWholeFile(path, image));
 }
 
-// Per-program Wine setting: the child reports Windows XP (platform 2, 5.1).
-class ScopedWindowsXp {
+// Per-program Wine setting: the child reports another Windows version
+// ("winxp": platform 2, 5.1; "win98": platform 1, 4.10).
+class ScopedWindowsVersion {
  public:
-  explicit ScopedWindowsXp(const std::string& program)
+  ScopedWindowsVersion(const std::string& program, const char* version)
       : key_("Software\\Wine\\AppDefaults\\" + program) {
     HKEY key;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                         nullptr, &key, nullptr) == ERROR_SUCCESS) {
-      RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>("winxp"), 6);
+      RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+                     static_cast<DWORD>(strlen(version) + 1));
       RegCloseKey(key);
     }
   }
-  ~ScopedWindowsXp() { RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str()); }
+  ~ScopedWindowsVersion() { RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str()); }
 
  private:
   std::string key_;
@@ -375,7 +377,7 @@ struct ChildRun {
 // folder of its own; |during| runs on a thread of this process (another
 // program of the user) for as long as the child runs.
 ChildRun RunInstallerChild(const std::string& payload, bool lacking_library,
-                           const std::string& filter, bool windows_xp = false,
+                           const std::string& filter, const char* windows_version = nullptr,
                            void (*during)(const std::string& temp, volatile LONG* stop) = nullptr) {
   ChildRun run = {~0u, -1, {}, {}};
   ScopedTempDir dir;
@@ -386,8 +388,9 @@ ChildRun RunInstallerChild(const std::string& payload, bool lacking_library,
   std::string program = dir.Join(name);
   MakeInstaller(program, ReadWholeFile(Fixture(payload)), lacking_library);
   if (::testing::Test::HasFatalFailure()) return run;
-  std::unique_ptr<ScopedWindowsXp> xp;
-  if (windows_xp) xp.reset(new ScopedWindowsXp(name));
+  std::unique_ptr<ScopedWindowsVersion> version;
+  if (windows_version != nullptr) version.reset(new ScopedWindowsVersion(name, windows_version));
+  bool windows_xp = windows_version != nullptr && strcmp(windows_version, "winxp") == 0;
   ScopedEnvironment env({{"TMP", temp}, {"TEMP", temp}, {"ZT_EXPECT_WINXP", windows_xp ? "1" : "0"}});
   struct Racer {
     void (*body)(const std::string&, volatile LONG*);
@@ -445,7 +448,7 @@ void ExpectWorkFolders(const ChildRun& run, size_t count, bool kept) {
 TEST(InitProgram, StartsFromItsAppendedPayloadAndAsksTheClientToClose) {
   ChildRun run = RunInstallerChild("init_ok.zip", false,
                                    "DISABLED_InitChild.Succeeds*:DISABLED_InitChild.Client*",
-                                   true);
+                                   "winxp");
   EXPECT_EQ(0u, run.exit_code);
   EXPECT_EQ(2, run.tests_run);
   // One start-up in the first case, three in the second.
@@ -474,6 +477,15 @@ TEST(InitProgram, LibraryWithoutAnExportGivesTheEngineMessage) {
   EXPECT_EQ(0u, run.exit_code);
   EXPECT_EQ(1, run.tests_run);
   ExpectWorkFolders(run, 1, false);
+}
+
+// The Windows 95 family opens no folder as a file: the working folder is
+// made there without being held, and start-up goes on as elsewhere.
+TEST(InitProgram, StartsOnTheWindows95Family) {
+  ChildRun run = RunInstallerChild("init_ok.zip", false, "DISABLED_InitChild.Windows95*", "win98");
+  EXPECT_EQ(0u, run.exit_code);
+  EXPECT_EQ(1, run.tests_run);
+  ExpectWorkFolders(run, 1, true);
 }
 
 // Another program of the user races the installer: it watches the temporary
@@ -518,7 +530,7 @@ void ReplaceTheInstallersFiles(const std::string& temp, volatile LONG* stop) {
 TEST(InitProgram, RacingProgramNeverGetsItsFilesUsed) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
-    ChildRun run = RunInstallerChild("init_ok.zip", false, "DISABLED_InitChild.Raced", false,
+    ChildRun run = RunInstallerChild("init_ok.zip", false, "DISABLED_InitChild.Raced", nullptr,
                                      ReplaceTheInstallersFiles);
     EXPECT_EQ(0u, run.exit_code);
     EXPECT_EQ(1, run.tests_run);
