@@ -104,7 +104,7 @@ bool TempFolder(char* folder) {
 
 int Steps(SetupApp* app) {
   double t0 = bench::NowMs();
-  if (!TempFolder(app->temp_folder)) return 2;
+  if (!TempFolder(app->temp_folder) || !app->MakeWorkFolder()) return 2;
   double t1 = bench::NowMs();
   const BYTE* word = g_zip_library_block;
   DWORD block_length = DWORD(word[0]) | (DWORD(word[1]) << 8) | (DWORD(word[2]) << 16) |
@@ -126,9 +126,8 @@ int Steps(SetupApp* app) {
   double t6 = bench::NowMs();
   if (!VerifyPayload(app->zip_library, app->payload)) return 9;
   double t6v = bench::NowMs();
-  if (!app->ExtractMember(nullptr, "about.bmp", app->temp_folder, nullptr,
-                          app->banner.bitmap_path) ||
-      !app->ExtractMember(nullptr, "setup.ini", app->temp_folder, nullptr, app->config_path)) {
+  if (!app->ExtractHeldMember("about.bmp", app->banner.bitmap_path, &app->about_lock) ||
+      !app->ExtractHeldMember("setup.ini", app->config_path, &app->config_lock)) {
     return 8;
   }
   double t7 = bench::NowMs();

@@ -1,6 +1,6 @@
 // Expansion of a COMPRESS-format ("SZDD") block carried in the installer's
-// data into a file of the temporary folder, through a scratch file and the
-// Windows LZ functions.
+// data into a new file of the installer's working folder, through a scratch
+// file and the Windows LZ functions.
 #include "payload/embedded_file.h"
 
 #include <lzexpand.h>
@@ -8,6 +8,7 @@
 #include "common/dll_search.h"
 #include "common/sha256.h"
 #include "common/text.h"
+#include "payload/held_file.h"
 #include "setup/setup_app.h"
 
 namespace {
@@ -31,61 +32,68 @@ bool ReadSzddHeader(const BYTE* block, DWORD block_length, DWORD* expanded_size)
 // The Windows LZ functions, bound at run time from the system folder's
 // lz32.dll: it is no known system DLL, so a static import would be looked
 // for beside the installer first, where a planted copy could be loaded.
+// They work on file handles of the installer's own making: LZOpenFileA
+// would open by name through OpenFile, whose OFSTRUCT keeps only 128
+// bytes of path and which creates its output through whatever the name is.
 struct LzFunctions {
   HMODULE module = nullptr;
-  decltype(&::LZOpenFileA) open_file = nullptr;
+  decltype(&::LZInit) init = nullptr;
   decltype(&::LZCopy) copy = nullptr;
   decltype(&::LZClose) close = nullptr;
 
   bool Bind() {
     module = LoadSystemLibrary("lz32.dll");
     if (module == nullptr) return false;
-    open_file = reinterpret_cast<decltype(open_file)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "LZOpenFileA")));
+    init = reinterpret_cast<decltype(init)>(
+        reinterpret_cast<void*>(GetProcAddress(module, "LZInit")));
     copy = reinterpret_cast<decltype(copy)>(
         reinterpret_cast<void*>(GetProcAddress(module, "LZCopy")));
     close = reinterpret_cast<decltype(close)>(
         reinterpret_cast<void*>(GetProcAddress(module, "LZClose")));
-    return open_file != nullptr && copy != nullptr && close != nullptr;
+    return init != nullptr && copy != nullptr && close != nullptr;
   }
   ~LzFunctions() {
     if (module != nullptr) FreeLibrary(module);
   }
 };
 
-// Writes the block into the scratch file and expands it to |out_path|.
-bool WriteAndExpand(const char* scratch_path, const char* out_path, const BYTE* block,
-                    DWORD block_length) {
+// The LZ functions take the 32-bit HFILE of a Win32 file handle; handle
+// values fit in 32 bits on 64-bit Windows too.
+HFILE AsHfile(HANDLE file) { return static_cast<HFILE>(reinterpret_cast<INT_PTR>(file)); }
+
+// Writes the block into a fresh scratch file and expands it into |dest|, a
+// fresh file of the installer's own. The scratch file is shared with nobody
+// and goes when it is closed (also when the process ends).
+bool WriteAndExpand(const char* scratch_path, HANDLE dest, const BYTE* block,
+                    DWORD block_length, bool is_95_family) {
   // The LZ functions copy a file without a COMPRESS header unchanged, so a
   // block that is not in that format is refused here rather than installed
   // as the library.
   DWORD expanded_size = 0;
   if (!ReadSzddHeader(block, block_length, &expanded_size)) return false;
-
-  HANDLE scratch = CreateFileA(scratch_path, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (scratch == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  BOOL wrote = WriteFile(scratch, block, block_length, &written, nullptr);
-  CloseHandle(scratch);
-  if (!wrote || written != block_length) return false;
-
   LzFunctions lz;
   if (!lz.Bind()) return false;
-  OFSTRUCT source_info = {};
-  source_info.cBytes = sizeof source_info;
-  OFSTRUCT dest_info = {};
-  dest_info.cBytes = sizeof dest_info;
-  INT source = lz.open_file(const_cast<char*>(scratch_path), &source_info, OF_READ);
-  if (source < 0) return false;
-  INT dest = lz.open_file(const_cast<char*>(out_path), &dest_info, OF_CREATE | OF_WRITE);
-  if (dest < 0) {
-    lz.close(source);
-    return false;
+
+  HANDLE scratch = CreateFileA(scratch_path, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE |
+                                               NoFollowFlag(), nullptr);
+  if (scratch == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(scratch, block, block_length, &written, nullptr) &&
+            written == block_length &&
+            SetFilePointer(scratch, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+  LONG copied = -1;
+  INT source = ok ? lz.init(AsHfile(scratch)) : -1;
+  if (source >= 0 && source != AsHfile(scratch)) {
+    copied = lz.copy(source, AsHfile(dest));
+    lz.close(source);  // closes the scratch file too
+  } else {
+    CloseHandle(scratch);
   }
-  LONG copied = lz.copy(source, dest);
-  lz.close(dest);
-  lz.close(source);
+  // The Windows 95 family knows no delete-on-close; the scratch file lives in
+  // the installer's new folder there, and nobody else on such a system runs
+  // apart from the user anyway.
+  if (is_95_family) DeleteFileA(scratch_path);
   // LZCopy gives the size of the file it wrote. A block cut short expands
   // to a shorter file without any error, so the size must be the one that
   // the header records.
@@ -93,10 +101,6 @@ bool WriteAndExpand(const char* scratch_path, const char* out_path, const BYTE* 
 }
 
 }  // namespace
-
-#ifndef _WIN64
-static_assert(sizeof(OFSTRUCT) == 136, "OFSTRUCT is 136 bytes");
-#endif
 
 bool FileMatchesDigest(HANDLE file, const unsigned char* digest) {
   if (file == INVALID_HANDLE_VALUE || file == nullptr) return false;
@@ -130,16 +134,23 @@ bool SetupApp::ExpandEmbeddedFile(char* out_path, const char* name, const BYTE* 
     library_lock = INVALID_HANDLE_VALUE;
   }
   char scratch_path[270];
-  bool ok = zt::FormatText(out_path, 260, "%s\\%s", temp_folder, name) &&
-            zt::FormatText(scratch_path, "%s.tmp", out_path);
-  if (ok) {
-    ok = WriteAndExpand(scratch_path, out_path, block, block_length);
-    // The scratch file goes in every case, also when it was never created.
-    DeleteFileA(scratch_path);
+  if (!zt::FormatText(out_path, 260, "%s\\%s", work_folder, name) ||
+      !zt::FormatText(scratch_path, "%s.tmp", out_path)) {
+    return false;
   }
-  if (!ok) return false;
+  // Written only into a file that this call creates; an existing file of
+  // the name (left by a racing program) makes the expansion fail.
+  HANDLE dest = CreateFreshFile(out_path);
+  if (dest == INVALID_HANDLE_VALUE) return false;
+  uint8_t digest[zt::kSha256Size];
+  if (!WriteAndExpand(scratch_path, dest, block, block_length,
+                      os_version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) ||
+      !DigestOfFile(dest, digest)) {
+    CloseHandle(dest);
+    return false;
+  }
   // Held from now on: nothing can change, rename or delete the expanded file
-  // between its expansion and its use.
-  library_lock = OpenReadLocked(out_path);
+  // between its expansion and its last use.
+  library_lock = HoldWrittenFile(dest, out_path, digest);
   return library_lock != INVALID_HANDLE_VALUE;
 }

@@ -1,8 +1,9 @@
-// The payload: copied out of the installer's own file into the temporary
+// The payload: copied out of the installer's own file into the working
 // folder, and extracted member by member from that copy.
 #include "common/run_log.h"
 #include "common/text.h"
 #include "payload/embedded_file.h"
+#include "payload/held_file.h"
 #include "payload/marker.h"
 #include "payload/zip_library.h"
 #include "setup/setup_app.h"
@@ -12,8 +13,9 @@ namespace {
 constexpr DWORD kCopyChunk = 4096;   // bytes per read and write
 constexpr unsigned kCopyNames = 3;   // zmclient0.zip to zmclient2.zip
 
-// Copies |size| bytes from the current position of |source| to |dest|.
-bool CopyBytes(HANDLE source, HANDLE dest, DWORD size) {
+// Copies |size| bytes from the current position of |source| to |dest|,
+// adding each chunk to |hash|.
+bool CopyBytes(HANDLE source, HANDLE dest, DWORD size, zt::Sha256* hash) {
   BYTE* buffer = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), 0, kCopyChunk));
   if (buffer == nullptr) return false;
   DWORD done = 0;
@@ -22,6 +24,7 @@ bool CopyBytes(HANDLE source, HANDLE dest, DWORD size) {
     DWORD read = 0, written = 0;
     if (!ReadFile(source, buffer, chunk, &read, nullptr) || read != chunk) break;
     if (!WriteFile(dest, buffer, chunk, &written, nullptr) || written != chunk) break;
+    hash->Update(buffer, chunk);
     done += chunk;
   }
   HeapFree(GetProcessHeap(), 0, buffer);
@@ -43,25 +46,30 @@ bool SetupApp::CopyPayload() {
   if (ReadMarker(g_payload_marker, &offset, &size)) {
     HANDLE copy = INVALID_HANDLE_VALUE;
     for (unsigned n = 0; n < kCopyNames && copy == INVALID_HANDLE_VALUE; ++n) {
-      if (!zt::FormatText(payload_copy_path, "%s\\zmclient%u.zip", temp_folder, n)) break;
-      copy = CreateFileA(payload_copy_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (!zt::FormatText(payload_copy_path, "%s\\zmclient%u.zip", work_folder, n)) break;
+      // Only a file this call creates is written; a name that exists
+      // belongs to someone else and the next number is tried.
+      copy = CreateFreshFile(payload_copy_path);
     }
     if (copy == INVALID_HANDLE_VALUE) {
       // No copy was made: the names tried belong to someone else and must
       // not be deleted at exit.
       payload_copy_path[0] = '\0';
     } else {
+      zt::Sha256 hash;
       ok = SetFilePointer(installer, static_cast<LONG>(offset), nullptr, FILE_BEGIN) !=
                INVALID_SET_FILE_POINTER &&
-           CopyBytes(installer, copy, size);
-      CloseHandle(copy);
+           CopyBytes(installer, copy, size, &hash);
       if (ok) {
-        // Held from now on, so that the archive read during the whole run is
-        // the one just copied.
+        // Held from now on with the installer's own bytes, so that the
+        // archive read during the whole run is the one just copied.
+        uint8_t digest[zt::kSha256Size];
+        hash.Final(digest);
         if (payload_lock != INVALID_HANDLE_VALUE) CloseHandle(payload_lock);
-        payload_lock = OpenReadLocked(payload_copy_path);
+        payload_lock = HoldWrittenFile(copy, payload_copy_path, digest);
         ok = payload_lock != INVALID_HANDLE_VALUE;
+      } else {
+        CloseHandle(copy);
       }
     }
   }
@@ -120,4 +128,27 @@ bool SetupApp::ExtractMemberList(HWND owner, const MemberRow* rows, const char* 
   }
   report_extract_failures = 1;
   return true;
+}
+
+bool SetupApp::ExtractHeldMember(const char* member, char* out_path, HANDLE* lock) {
+  if (*lock != INVALID_HANDLE_VALUE) CloseHandle(*lock);
+  *lock = INVALID_HANDLE_VALUE;
+  if (zip_library == nullptr || !zt::FormatText(out_path, 260, "%s\\%s", work_folder, member)) {
+    return false;
+  }
+  HANDLE output = CreateFreshFile(out_path);
+  if (output == INVALID_HANDLE_VALUE) return false;
+  bool ok = zip_library->OpenEntryInto(payload, output, member);
+  while (ok && payload->bytes_done != payload->member_size) {
+    ok = zip_library->ExtractStep(payload);
+  }
+  // A member read in full whose CRC does not match fails here.
+  if (!zip_library->CloseEntry(payload)) ok = false;
+  uint8_t digest[zt::kSha256Size];
+  if (!ok || !DigestOfFile(output, digest)) {
+    CloseHandle(output);
+    return false;
+  }
+  *lock = HoldWrittenFile(output, out_path, digest);
+  return *lock != INVALID_HANDLE_VALUE;
 }

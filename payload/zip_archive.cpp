@@ -56,6 +56,15 @@ ZipArchive* ZipLibrary::OpenArchive(const char* path, uint32_t buffer_size) {
 
 bool ZipLibrary::OpenEntry(ZipArchive* archive, const char* output_path,
                            const char* member) {
+  return OpenMember(archive, member, output_path, INVALID_HANDLE_VALUE);
+}
+
+bool ZipLibrary::OpenEntryInto(ZipArchive* archive, HANDLE output, const char* member) {
+  return OpenMember(archive, member, nullptr, output) && archive->state == kExtractToFile;
+}
+
+bool ZipLibrary::OpenMember(ZipArchive* archive, const char* member, const char* output_path,
+                            HANDLE output) {
   if (!bound() || archive == nullptr || archive->state != kReadIdle) return false;
   archive->CloseOutput();
   if (unzLocateFile_(archive->handle, member, 2) != UNZ_OK) return false;
@@ -70,8 +79,14 @@ bool ZipLibrary::OpenEntry(ZipArchive* archive, const char* output_path,
   // The stored name may fill the buffer exactly; keep it terminated.
   archive->buffer[archive->buffer_size - 1] = 0;
   if (BaseName(reinterpret_cast<const char*>(archive->buffer))[0] != '\0') {
-    archive->output_file = CreateFileA(output_path, GENERIC_WRITE, 0, nullptr,
-                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output_path != nullptr) {
+      archive->output_file = CreateFileA(output_path, GENERIC_WRITE, 0, nullptr,
+                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    } else if (!DuplicateHandle(GetCurrentProcess(), output, GetCurrentProcess(),
+                                &archive->output_file, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      // The caller keeps its own handle; the archive closes its copy.
+      archive->output_file = INVALID_HANDLE_VALUE;
+    }
     if (archive->output_file == INVALID_HANDLE_VALUE) return false;
     archive->state = kExtractToFile;
   } else {

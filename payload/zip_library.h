@@ -59,6 +59,9 @@ class ZipLibrary {
   // Archive operations (see zip_archive.cpp).
   ZipArchive* OpenArchive(const char* path, uint32_t buffer_size);
   bool OpenEntry(ZipArchive* archive, const char* output_path, const char* member);
+  // OpenEntry into a file the caller has created and keeps open: the member's
+  // bytes go through a copy of |output|. A folder member fails.
+  bool OpenEntryInto(ZipArchive* archive, HANDLE output, const char* member);
   bool ExtractStep(ZipArchive* archive);
   bool CloseEntry(ZipArchive* archive);
   // The library's close result (0 for success), or -1 without an archive or
@@ -85,6 +88,11 @@ class ZipLibrary {
   decltype(&::unzClose) unzClose_ = nullptr;
 
  private:
+  // OpenEntry's work: the output is created at |output_path|, or, when that
+  // is null, written through a copy of |output|.
+  bool OpenMember(ZipArchive* archive, const char* member, const char* output_path,
+                  HANDLE output);
+
   int32_t user_count_ = 0;
   char* library_path_ = nullptr;
 };

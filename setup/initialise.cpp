@@ -1,6 +1,7 @@
-// Start-up: the wait dialog (dialog 2) prepares the run — temporary folder,
-// compression library, payload copy, about.bmp and setup.ini, the settings
-// the banner shows — and asks a running client to close.
+// Start-up: the wait dialog (dialog 2) prepares the run — temporary folder
+// and the run's working folder in it, compression library, payload copy,
+// about.bmp and setup.ini, the settings the banner shows — and asks a
+// running client to close.
 #include <new>
 
 #include "common/text.h"
@@ -72,7 +73,8 @@ bool SetupApp::Initialise(const char** message) {
   zt::CopyText(caption, "Setup");
   if (FAILED(SHGetMalloc(&shell_malloc))) shell_malloc = nullptr;
 
-  if (!FindTempFolder(temp_folder, sizeof temp_folder)) {
+  // The run's files go into a new folder of its own below it.
+  if (!FindTempFolder(temp_folder, sizeof temp_folder) || !MakeWorkFolder()) {
     *message = kTempMessage;
     return false;
   }
@@ -110,12 +112,11 @@ bool SetupApp::Initialise(const char** message) {
   }
 
   // A damaged payload (a cut or altered download) is refused here, before
-  // anything is installed, not when its damaged member is reached.
+  // anything is installed, not when its damaged member is reached. Both
+  // members are read by name for the rest of the run, so both are held.
   if (!VerifyPayload(zip_library, payload) ||
-      !ExtractMember(nullptr, setup_ini::kMemberAbout, temp_folder, nullptr,
-                     banner.bitmap_path) ||
-      !ExtractMember(nullptr, setup_ini::kMemberSetupIni, temp_folder, nullptr,
-                     config_path)) {
+      !ExtractHeldMember(setup_ini::kMemberAbout, banner.bitmap_path, &about_lock) ||
+      !ExtractHeldMember(setup_ini::kMemberSetupIni, config_path, &config_lock)) {
     *message = kReadMessage;
     return false;
   }

@@ -1,6 +1,8 @@
 // Construction and destruction of the installer's central object.
 #include "setup/setup_app.h"
 
+#include <initializer_list>
+
 #include "common/text.h"
 #include "payload/zip_library.h"
 #include "setup/command_line.h"
@@ -46,7 +48,11 @@ SetupApp::SetupApp(HINSTANCE instance_handle, const char* command_line)
       library_lock(INVALID_HANDLE_VALUE),
       payload_lock(INVALID_HANDLE_VALUE),
       unattended{},
-      installed_bytes(0) {
+      installed_bytes(0),
+      work_folder{},
+      work_folder_lock(INVALID_HANDLE_VALUE),
+      about_lock(INVALID_HANDLE_VALUE),
+      config_lock(INVALID_HANDLE_VALUE) {
   zt::CopyText(caption, "Setup");
   CoInitialize(nullptr);
   large_font = CreateFontA(-21, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -77,10 +83,15 @@ SetupApp::~SetupApp() {
   CoUninitialize();
   // The locks keep the temporary files unchanged while they are used; they
   // go just before the payload copy is deleted.
-  if (library_lock != INVALID_HANDLE_VALUE) CloseHandle(library_lock);
-  if (payload_lock != INVALID_HANDLE_VALUE) CloseHandle(payload_lock);
-  library_lock = payload_lock = INVALID_HANDLE_VALUE;
+  for (HANDLE* lock : {&library_lock, &payload_lock, &about_lock, &config_lock}) {
+    if (*lock != INVALID_HANDLE_VALUE) CloseHandle(*lock);
+    *lock = INVALID_HANDLE_VALUE;
+  }
   if (payload_copy_path[0] != '\0') DeleteFileA(payload_copy_path);
+  // The working folder stays with the library, about.bmp and setup.ini (the
+  // client may read setup.ini as its private-server file).
+  if (work_folder_lock != INVALID_HANDLE_VALUE) CloseHandle(work_folder_lock);
+  work_folder_lock = INVALID_HANDLE_VALUE;
   client_key.Close();
   windows_key.Close();
   banner.Release();

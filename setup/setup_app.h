@@ -52,12 +52,18 @@ class SetupApp {
   bool Initialise(const char** message);
 
   // --- payload (payload/) ---
+  // Creates the run's working folder below the temporary folder and holds it.
+  bool MakeWorkFolder();
   bool ExpandEmbeddedFile(char* out_path, const char* name, const BYTE* block,
                           DWORD block_length);
   bool CopyPayload();
   bool ExtractMember(HWND owner, const char* member, const char* folder,
                      const char* destination, char* out_path);
   bool ExtractMemberList(HWND owner, const MemberRow* rows, const char* folder);
+  // Extracts |member| into a new file of the working folder under its own
+  // name, stores the path in |out_path| (260 bytes) and holds the file in
+  // |lock| for the rest of the run.
+  bool ExtractHeldMember(const char* member, char* out_path, HANDLE* lock);
 
   // --- wizard choosers and messages (wizard/choosers.cpp) ---
   int ShowMessage(const char* text, UINT type);
@@ -156,6 +162,14 @@ class SetupApp {
   UnattendedChoices unattended;
   // Bytes of the files the current run installed (the uninstall entry's size).
   ULONGLONG installed_bytes;
+  // The run's working folder (a new folder below the temporary folder, see
+  // payload/work_folder.cpp): the library, the payload copy, about.bmp and
+  // setup.ini are written there. Held against renaming for the whole run,
+  // as are about.bmp and setup.ini.
+  char work_folder[260];
+  HANDLE work_folder_lock;
+  HANDLE about_lock;
+  HANDLE config_lock;
 };
 
 // The one SetupApp of the process; set before the first dialog opens.

@@ -97,7 +97,7 @@ void ExpectInstalledLayout(const std::string& folder) {
     EXPECT_TRUE(FileExists(folder + "\\" + file)) << file;
   }
   // The compression library travels along as bin\zlib.dll.
-  std::string library = ReadWholeFile(e2e::TempFolder() + "\\zlibc.dll");
+  std::string library = ReadWholeFile(e2e::WorkFolder() + "\\zlibc.dll");
   EXPECT_FALSE(library.empty());
   EXPECT_TRUE(library == ReadWholeFile(folder + "\\bin\\zlib.dll"));
 }

@@ -41,7 +41,28 @@ std::string TempFolder() {
   return folder;
 }
 
-std::string ExtractedIni() { return TempFolder() + "\\setup.ini"; }
+std::string WorkFolder() {
+  // The installer writes its files into a new folder "zmt" and five hex
+  // digits below the temporary folder on every run: the latest one made.
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((TempFolder() + "\\zmt*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return std::string();
+  std::string latest;
+  ULONGLONG latest_time = 0;
+  do {
+    ULONGLONG made = (ULONGLONG(found.ftCreationTime.dwHighDateTime) << 32) |
+                     found.ftCreationTime.dwLowDateTime;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && strlen(found.cFileName) == 8 &&
+        (latest.empty() || made >= latest_time)) {
+      latest = TempFolder() + "\\" + found.cFileName;
+      latest_time = made;
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return latest;
+}
+
+std::string ExtractedIni() { return WorkFolder() + "\\setup.ini"; }
 
 std::string IniValue(const std::string& section, const std::string& key) {
   char value[1024] = {0};

@@ -33,6 +33,8 @@ extern const char* const kLanguageCodes[6];
 std::string InstallerPath();
 // The installer's temporary folder (no trailing backslash).
 std::string TempFolder();
+// The working folder of the installer's latest run (below TempFolder()).
+std::string WorkFolder();
 // The installer's extracted setup.ini.
 std::string ExtractedIni();
 // Text of |key| in language |code| of the extracted setup.ini, escapes

@@ -6,6 +6,9 @@
 
 #include <stdio.h>
 
+#include "common/sha256.h"
+#include "payload/library_block.h"
+#include "payload/marker.h"
 #include "payload/zip_library.h"
 #include "tests/win/init/init_helpers.h"
 #include "tests/win/payload/payload_helpers.h"
@@ -36,6 +39,7 @@ std::string ExpectedBanner(const SetupApp& app, const std::string& name,
 TEST(DISABLED_InitChild, SucceedsWithTheSettingsOfSetupIni) {
   std::string temp = Temp();
   ASSERT_FALSE(temp.empty());
+  std::string work;
   {
     SetupApp app(GetModuleHandleA(nullptr), "");
     DialogRun run = RunInitDialog(app);
@@ -43,10 +47,14 @@ TEST(DISABLED_InitChild, SucceedsWithTheSettingsOfSetupIni) {
     EXPECT_TRUE(run.boxes.empty());
 
     EXPECT_EQ(temp, app.temp_folder);
-    EXPECT_EQ(temp + "\\zlibc.dll", app.zip_library_path);
-    EXPECT_EQ(temp + "\\zmclient0.zip", app.payload_copy_path);
-    EXPECT_EQ(temp + "\\setup.ini", app.config_path);
-    EXPECT_EQ(temp + "\\about.bmp", app.banner.bitmap_path);
+    // The run's files are in a new folder of its own below it.
+    work = app.work_folder;
+    ASSERT_EQ(temp.size() + 9, work.size()) << work;
+    EXPECT_EQ(temp + "\\zmt", work.substr(0, temp.size() + 4));
+    EXPECT_EQ(work + "\\zlibc.dll", app.zip_library_path);
+    EXPECT_EQ(work + "\\zmclient0.zip", app.payload_copy_path);
+    EXPECT_EQ(work + "\\setup.ini", app.config_path);
+    EXPECT_EQ(work + "\\about.bmp", app.banner.bitmap_path);
     EXPECT_TRUE(ReadWholeFile(app.banner.bitmap_path).substr(0, 2) == "BM");
     EXPECT_STREQ("Zemtar Test", app.caption);
     EXPECT_STREQ("ztclient.exe", app.client_exe);
@@ -80,14 +88,19 @@ TEST(DISABLED_InitChild, SucceedsWithTheSettingsOfSetupIni) {
     EXPECT_EQ(3, app.payload->member_count);
     EXPECT_EQ(8192u, app.payload->buffer_size);
 
-    // The library and the payload copy cannot be changed while the run uses
-    // them, but still read: a member extracts, the library copies.
-    for (const char* path : {app.zip_library_path, app.payload_copy_path}) {
+    // The library, the payload copy, setup.ini and about.bmp cannot be
+    // changed while the run uses them, but still read: a member extracts,
+    // the library copies, the texts are read.
+    for (const char* path : {app.zip_library_path, app.payload_copy_path, app.config_path,
+                             app.banner.bitmap_path}) {
       TamperResult tamper = TryToTamper(path);
       EXPECT_FALSE(tamper.opened_for_write) << path;
       EXPECT_FALSE(tamper.deleted) << path;
       EXPECT_FALSE(tamper.renamed) << path;
     }
+    // Nor can the working folder be renamed away.
+    std::string moved = work + ".moved";
+    EXPECT_FALSE(MoveFileA(work.c_str(), moved.c_str()));
     EXPECT_TRUE(app.ExtractMember(nullptr, "big.bin", app.temp_folder, nullptr, nullptr));
     std::string copied = temp + "\\zlib.dll";
     EXPECT_TRUE(CopyFileA(app.zip_library_path, copied.c_str(), FALSE));
@@ -95,8 +108,9 @@ TEST(DISABLED_InitChild, SucceedsWithTheSettingsOfSetupIni) {
     DeleteFileA(copied.c_str());
     DeleteFileA((temp + "\\big.bin").c_str());
   }
-  EXPECT_FALSE(FileExists(temp + "\\zmclient0.zip"));
-  EXPECT_EQ(nullptr, GetModuleHandleA((temp + "\\zlibc.dll").c_str()));
+  EXPECT_FALSE(FileExists(work + "\\zmclient0.zip"));
+  EXPECT_EQ(nullptr, GetModuleHandleA((work + "\\zlibc.dll").c_str()));
+  EXPECT_TRUE(FileExists(work + "\\setup.ini")) << "stays for the client to read";
 }
 
 // How long the close request keeps the dialog open (from the end of the
@@ -146,7 +160,7 @@ TEST(DISABLED_InitChild, DefaultsWhenSetupIniSaysNothing) {
   EXPECT_STREQ("Zemtar", app.referrer_name);
   EXPECT_STREQ("http://www.zemtar.com", app.referrer_url);
   // The member is stored as "About.BMP" and asked for as "about.bmp".
-  EXPECT_EQ(Temp() + "\\about.bmp", app.banner.bitmap_path);
+  EXPECT_EQ(std::string(app.work_folder) + "\\about.bmp", app.banner.bitmap_path);
   EXPECT_TRUE(FileExists(app.banner.bitmap_path));
   EXPECT_EQ(ExpectedBanner(app, "Zemtar", "Zemtar", "http://www.zemtar.com"),
             app.banner.banner_text);
@@ -162,7 +176,7 @@ TEST(DISABLED_InitChild, ReadFails) {
     EXPECT_EQ("Setup could not READ the required data files", run.boxes[0].text);
     EXPECT_EQ("Setup", run.boxes[0].caption);
     copy = app.payload_copy_path;
-    EXPECT_EQ(Temp() + "\\zmclient0.zip", copy);
+    EXPECT_EQ(std::string(app.work_folder) + "\\zmclient0.zip", copy);
     EXPECT_TRUE(FileExists(copy));
     EXPECT_NE(nullptr, app.payload);
   }
@@ -205,6 +219,52 @@ TEST(DISABLED_InitChild, EngineFails) {
   EXPECT_FALSE(app.zip_library->bound());
   EXPECT_EQ(nullptr, GetModuleHandleA(app.zip_library_path)) << "not left loaded";
   EXPECT_STREQ("", app.payload_copy_path);
+}
+
+// Run while another program races for the working folder's names
+// (init_test.cpp): whatever the outcome, every file the run holds is its own.
+TEST(DISABLED_InitChild, Raced) {
+  SetupApp app(GetModuleHandleA(nullptr), "");
+  DialogRun run = RunInitDialog(app);
+  if (run.result != 1) {
+    // Stopped by a name the other program took first: one of the start-up
+    // messages, never the one a foreign library would cause.
+    ASSERT_EQ(1u, run.boxes.size());
+    EXPECT_NE("Failed to initialize compression engine", run.boxes[0].text);
+    EXPECT_EQ("Setup", run.boxes[0].caption);
+    return;
+  }
+  EXPECT_STREQ("Zemtar Test", app.caption);
+  // The racing program keeps going meanwhile; the files stay ours.
+  Sleep(300);
+  uint8_t digest[zt::kSha256Size];
+  std::string library = ReadWholeFile(app.zip_library_path);
+  zt::Sha256Digest(library.data(), library.size(), digest);
+  EXPECT_EQ(0, memcmp(digest, g_zip_library_sha256, sizeof digest)) << "the built library";
+  EXPECT_NE(nullptr, GetModuleHandleA(app.zip_library_path));
+  char app_name[64] = {0};
+  GetPrivateProfileStringA("Setup", "App", "", app_name, sizeof app_name, app.config_path);
+  EXPECT_STREQ("Zemtar Test", app_name);
+  EXPECT_TRUE(ReadWholeFile(app.banner.bitmap_path).substr(0, 2) == "BM");
+  uint32_t offset = 0, size = 0;
+  ASSERT_TRUE(ReadMarker(g_payload_marker, &offset, &size));
+  std::string own = ReadWholeFile(payload_test::OwnProgramPath());
+  EXPECT_TRUE(ReadWholeFile(app.payload_copy_path) == own.substr(offset, size));
+  EXPECT_TRUE(app.ExtractMember(nullptr, "big.bin", app.work_folder, nullptr, nullptr));
+}
+
+TEST(DISABLED_InitChild, Windows95FamilyStarts) {
+  SetupApp app(GetModuleHandleA(nullptr), "");
+  ASSERT_EQ(static_cast<DWORD>(VER_PLATFORM_WIN32_WINDOWS), app.os_version.dwPlatformId);
+  DialogRun run = RunInitDialog(app);
+  EXPECT_EQ(1, run.result);
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_EQ(Temp() + "\\zmt", std::string(app.work_folder).substr(0, Temp().size() + 4));
+  EXPECT_EQ(INVALID_HANDLE_VALUE, app.work_folder_lock);
+  EXPECT_EQ(std::string(app.work_folder) + "\\setup.ini", app.config_path);
+  EXPECT_STREQ("Zemtar Test", app.caption);
+  EXPECT_NE(nullptr, GetModuleHandleA(app.zip_library_path));
+  EXPECT_FALSE(FileExists(app.zip_library_path + std::string(".tmp")));
 }
 
 }  // namespace

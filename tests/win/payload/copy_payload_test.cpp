@@ -49,7 +49,7 @@ TEST_F(CopyPayloadTest, CopiesTheMarkedRangeInChunks) {
   SetMarker(offset, size);
   {
     SetupApp app(GetModuleHandleA(nullptr), "");
-    strcpy(app.temp_folder, dir_.path().c_str());
+    strcpy(app.work_folder, dir_.path().c_str());
     ASSERT_TRUE(app.CopyPayload());
     EXPECT_EQ(dir_.Join("zmclient0.zip"), app.payload_copy_path);
     EXPECT_TRUE(ReadWholeFile(app.payload_copy_path) == OwnBytes(offset, size));
@@ -65,7 +65,7 @@ TEST_F(CopyPayloadTest, MarkerOutOfRangeFailsBeforeAnyFile) {
   for (const Case& c : cases) {
     SetMarker(c.offset, c.size);
     SetupApp app(GetModuleHandleA(nullptr), "");
-    strcpy(app.temp_folder, dir_.path().c_str());
+    strcpy(app.work_folder, dir_.path().c_str());
     EXPECT_FALSE(app.CopyPayload()) << std::hex << c.offset << "," << c.size;
     EXPECT_STREQ("", app.payload_copy_path);
     EXPECT_FALSE(FileExists(dir_.Join("zmclient0.zip")));
@@ -78,7 +78,7 @@ TEST_F(CopyPayloadTest, RangePastTheEndOfTheFileFails) {
   SetMarker(file_size - 0x100, 0x1000);
   {
     SetupApp app(GetModuleHandleA(nullptr), "");
-    strcpy(app.temp_folder, dir_.path().c_str());
+    strcpy(app.work_folder, dir_.path().c_str());
     EXPECT_FALSE(app.CopyPayload());
     EXPECT_EQ(dir_.Join("zmclient0.zip"), app.payload_copy_path);
   }
@@ -92,7 +92,7 @@ TEST_F(CopyPayloadTest, NamesOneAndTwoWhenEarlierOnesAreHeld) {
     SCOPED_TRACE(n);
     {
       SetupApp app(GetModuleHandleA(nullptr), "");
-      strcpy(app.temp_folder, dir_.path().c_str());
+      strcpy(app.work_folder, dir_.path().c_str());
       if (n < 3) {
         ASSERT_TRUE(app.CopyPayload());
         std::string expected = dir_.Join("zmclient" + std::to_string(n) + ".zip");
@@ -140,7 +140,7 @@ TEST_F(CopyPayloadTest, HeldFilesResistOtherProgramsButStayReadable) {
   std::string library_path, copy_path;
   {
     SetupApp app(GetModuleHandleA(nullptr), "");
-    strcpy(app.temp_folder, dir_.path().c_str());
+    strcpy(app.work_folder, dir_.path().c_str());
     const BYTE* word = g_zip_library_block;
     DWORD length = word[0] | (word[1] << 8) | (word[2] << 16) | (DWORD(word[3]) << 24);
     ASSERT_TRUE(app.ExpandEmbeddedFile(app.zip_library_path, "zlibc.dll",
@@ -153,8 +153,10 @@ TEST_F(CopyPayloadTest, HeldFilesResistOtherProgramsButStayReadable) {
 
     {
       ScopedEnvironment env({{"ZT_TAMPER_LIBRARY", library_path}, {"ZT_TAMPER_COPY", copy_path}});
-      EXPECT_EQ(0u, payload_test::RunChild(OwnProgramPath(),
-                                           "DISABLED_TamperChild.CannotWriteDeleteOrRenameHeldFiles"));
+      payload_test::ChildResult child = payload_test::RunChild(
+          OwnProgramPath(), "DISABLED_TamperChild.CannotWriteDeleteOrRenameHeldFiles");
+      EXPECT_EQ(0u, child.exit_code);
+      EXPECT_EQ(1, child.tests_run) << "the child ran its case";
     }
     EXPECT_TRUE(ReadWholeFile(library_path) == library_before);
     EXPECT_TRUE(ReadWholeFile(copy_path) == copy_before);

@@ -21,6 +21,7 @@ class ExpandTest : public ::testing::Test {
  protected:
   ExpandTest() : app_(GetModuleHandleA(nullptr), "") {
     strcpy(app_.temp_folder, dir_.path().c_str());
+    strcpy(app_.work_folder, dir_.path().c_str());
   }
   bool Expand(const std::string& block, DWORD length, const char* name = "sample.txt") {
     return app_.ExpandEmbeddedFile(out_, name, reinterpret_cast<const BYTE*>(block.data()),
@@ -39,8 +40,6 @@ class ExpandTest : public ::testing::Test {
 TEST_F(ExpandTest, ExpandsAFileMadeByMscompressAndHoldsIt) {
   std::string block = ReadWholeFile(Fixture("sample.txt_"));
   ASSERT_GT(block.size(), 14u);
-  // An older file of the same name is overwritten.
-  ASSERT_TRUE(WriteWholeFile(dir_.Join("sample.txt"), std::string(40000, 'x')));
   ASSERT_TRUE(Expand(block, static_cast<DWORD>(block.size())));
   EXPECT_EQ(dir_.Join("sample.txt"), out_);
   EXPECT_EQ(ReadWholeFile(Fixture("sample.txt")), ReadWholeFile(out_));
@@ -149,7 +148,7 @@ TEST_F(ExpandTest, BadBlocksFailAndLeaveNoScratchFile) {
 
 TEST_F(ExpandTest, UnusableFolderFails) {
   std::string block = ReadWholeFile(Fixture("sample.txt_"));
-  strcpy(app_.temp_folder, dir_.Join("missing").c_str());
+  strcpy(app_.work_folder, dir_.Join("missing").c_str());
   EXPECT_FALSE(Expand(block, static_cast<DWORD>(block.size())));
   EXPECT_TRUE(FolderContents().empty());
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <stdio.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,28 +73,52 @@ class ScopedEnvironment {
   std::vector<Saved> saved_;
 };
 
+// How a child run of a test program ended: its exit code, and how many
+// tests it ran to completion by its XML report (a GoogleTest program exits 0
+// also when its filter matches nothing, so the code alone proves nothing).
+struct ChildResult {
+  DWORD exit_code = ~0u;
+  int tests_run = -1;
+};
+
 // Runs |program| with the given gtest filter (disabled tests included, so
-// that child roles written as DISABLED_ tests run only here) and returns its
-// exit code; ~0u when it could not be started or did not end in 120 s.
-inline DWORD RunChild(const std::string& program, const std::string& filter) {
+// that child roles written as DISABLED_ tests run only here); exit code ~0u
+// when it could not be started or did not end in 120 s.
+inline ChildResult RunChild(const std::string& program, const std::string& filter) {
+  ChildResult result;
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  static int counter = 0;
+  char name[96];
+  snprintf(name, sizeof name, "zt-child-%lu-%d.xml", GetCurrentProcessId(), ++counter);
+  std::string report = std::string(temp) + name;
+  DeleteFileA(report.c_str());
   std::string command = "\"" + program + "\" --gtest_also_run_disabled_tests --gtest_filter=" +
-                        filter;
+                        filter + " \"--gtest_output=xml:" + report + "\"";
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
   if (!CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr,
                       nullptr, &startup, &process)) {
-    return ~0u;
+    return result;
   }
-  DWORD code = ~0u;
   if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
-    GetExitCodeProcess(process.hProcess, &code);
+    GetExitCodeProcess(process.hProcess, &result.exit_code);
   } else {
     TerminateProcess(process.hProcess, ~0u);
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  return code;
+  std::string xml = testing_support::ReadWholeFile(report);
+  DeleteFileA(report.c_str());
+  if (!xml.empty()) {
+    result.tests_run = 0;
+    const std::string ran = "status=\"run\" result=\"completed\"";
+    for (size_t at = xml.find(ran); at != std::string::npos; at = xml.find(ran, at + 1)) {
+      ++result.tests_run;
+    }
+  }
+  return result;
 }
 
 // What another program can do to a file that the installer holds: open it

@@ -4,6 +4,7 @@
 // (real shell folders) is left to the machine tests.
 #include <gtest/gtest.h>
 
+#include "tests/win/payload/payload_helpers.h"
 #include "tests/win/remover/removal_fixture.h"
 
 namespace {
@@ -325,27 +326,13 @@ TEST_F(RemovalTest, Windows98FamilyLoadsNoLibraryAndRemovesTheRest) {
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
     const char kAppDefaults[] = "Software\\Wine\\AppDefaults\\remover_w98_child.exe";
     testing_support::WriteRegString(HKEY_CURRENT_USER, kAppDefaults, "Version", "win98");
-    std::string line = "\"" + child + "\" --gtest_filter=RemovalTest.Windows98Family*";
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back('\0');
     SetEnvironmentVariableA("ZEMTAR_W98_CHILD", "1");
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    BOOL started = CreateProcessA(child.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0,
-                                  nullptr, nullptr, &startup, &process);
+    payload_test::ChildResult result = payload_test::RunChild(child, "RemovalTest.Windows98Family*");
     SetEnvironmentVariableA("ZEMTAR_W98_CHILD", nullptr);
-    DWORD code = 1;
-    if (started) {
-      WaitForSingleObject(process.hProcess, 120000);
-      GetExitCodeProcess(process.hProcess, &code);
-      CloseHandle(process.hThread);
-      CloseHandle(process.hProcess);
-    }
     RegDeleteKeyA(HKEY_CURRENT_USER, kAppDefaults);
     DeleteFileA(child.c_str());
-    ASSERT_TRUE(started);
-    EXPECT_EQ(0u, code) << "the child's test failed (see its output above)";
+    EXPECT_EQ(0u, result.exit_code) << "the child's test failed (see its output above)";
+    EXPECT_EQ(1, result.tests_run) << "the child ran the case";
     return;
   }
 
