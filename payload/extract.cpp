@@ -94,7 +94,7 @@ bool SetupApp::ExtractMember(HWND owner, const char* member, const char* folder,
   }
   if (crc_failed) DeleteFileA(output);
   if (!ok && owner != nullptr && report_extract_failures) {
-    zt::FormatText(output, Text("ExpandFail"), destination, folder);
+    FormatKeyText(output, "ExpandFail", destination, folder);
     MessageBoxA(owner, output, caption, MB_ICONERROR);
   }
   return ok;
