@@ -12,7 +12,7 @@ namespace {
 // in a box owned by |owner|, titled with the application name.
 int ShowFolderMessage(HWND owner, const char* key, const char* path, UINT type) {
   char message[1100];  // a text of up to 799 characters and a path of 259
-  zt::FormatText(message, g_app->Text(key), path);
+  g_app->FormatKeyText(message, key, path);
   return g_app->AskUser(owner, message, type);
 }
 

@@ -39,7 +39,7 @@ constexpr size_t kLanguageMemberSize = 64;
 bool RefuseMember(HWND owner, const char* name, const char* folder) {
   if (owner != nullptr && g_app->report_extract_failures) {
     char message[1100];
-    zt::FormatText(message, g_app->Text("ExpandFail"), name, folder);
+    g_app->FormatKeyText(message, "ExpandFail", name, folder);
     g_app->AskUser(owner, message, MB_ICONERROR);
   }
   return false;
@@ -50,7 +50,7 @@ bool RefuseFolder(HWND owner, const char* folder, const char* name) {
   char path[520];
   zt::FormatText(path, "%s\\%s", folder, name);
   char message[1100];
-  zt::FormatText(message, g_app->Text("DirCreateFail"), path);
+  g_app->FormatKeyText(message, "DirCreateFail", path);
   g_app->AskUser(owner, message, MB_ICONERROR);
   return false;
 }

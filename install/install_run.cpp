@@ -2,6 +2,7 @@
 // nine steps, and the start of the installed client.
 #include "common/run_log.h"
 #include "common/text.h"
+#include "install/user_launch.h"
 #include "resources/resource_ids.h"
 #include "setup/setup_app.h"
 
@@ -164,13 +165,23 @@ INT_PTR CALLBACK InstallDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
 
 // Starts the installed client from the installation folder with
 // "<client path> -SetupInit", plus " -Intranet" when the Intranet box is
-// ticked now. The client path goes unquoted into the command line; the
-// application name is passed separately, so blanks in it do no harm. The
-// installer does not wait for the client, and a failure is not reported.
+// ticked now. The client handles input from the network: when the installer
+// runs elevated under User Account Control, the desktop's shell starts it, so
+// that it runs as the signed-in user, with that user's profile, rather than
+// with the administrator's full rights. Otherwise (no UAC, Windows 9x, no
+// shell to ask) it is started directly. The client path goes unquoted into
+// the command line; the application name is passed separately, so blanks in
+// it do no harm. The installer does not wait for the client, and a failure is
+// not reported.
 void SetupApp::LaunchClient() {
   if (!zt::FormatText(scratch_path, "%s -SetupInit%s", paths.client_path,
                       IntranetChosen() ? " -Intranet" : "")) {
     return;
+  }
+  if (RunsElevatedUnderUac(os_version)) {
+    // The switches, after the client path and its blank.
+    const char* switches = scratch_path + zt::TextLength(paths.client_path) + 1;
+    if (StartThroughDesktopShell(paths.client_path, switches, install_folder)) return;
   }
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;

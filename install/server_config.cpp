@@ -13,12 +13,26 @@ uint32_t ReadVersion(const char* section, const char* file) {
   return ParseVersionHex(text);
 }
 
+// Replaces |path| by its absolute form, resolved against the current folder.
+// The private-profile functions look for a file named without a folder in the
+// Windows folder, while every other file function looks in the current one:
+// once absolute, the file tested is the file read, and the path stored for the
+// client names it too. False when the absolute form does not fit.
+bool MakeAbsolute(char (&path)[kPathSize]) {
+  char full[kPathSize];
+  DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full) return false;
+  return zt::CopyText(path, full);
+}
+
 }  // namespace
 
 // True when the file named by the wizard's configuration-file path is a usable
-// server description. The record's fields are overwritten as they are read,
-// also when the result is false.
+// server description. The path is made absolute first and stays so. The
+// record's fields are overwritten as they are read, also when the result is
+// false.
 bool SetupApp::ReadServerConfig(bool require_default) {
+  if (!MakeAbsolute(wizard.config_path)) return false;
   const char* file = wizard.config_path;
   DWORD attributes = GetFileAttributesA(file);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {

@@ -112,7 +112,7 @@ bool SetupApp::ExtractMember(HWND owner, const char* member, const char* folder,
                 static_cast<unsigned>(error));
   }
   if (!ok && owner != nullptr && report_extract_failures) {
-    zt::FormatText(output, Text("ExpandFail"), destination, folder);
+    FormatKeyText(output, "ExpandFail", destination, folder);
     AskUser(owner, output, MB_ICONERROR);
   }
   return ok;

@@ -1,6 +1,9 @@
 // zmtremov: the uninstaller's program entry. Without /S the dialog runs and
 // the exit code is always 0; with /S /CLIENT and/or /SERVER the removal runs
 // without any window and the exit code says how it ended.
+#include <windows.h>
+#include <commctrl.h>
+
 #include "common/dll_search.h"
 #include "common/run_log.h"
 #include "remover/removal_options.h"
@@ -16,6 +19,11 @@ RemovalOptions g_options;
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
   // Before anything else loads: no DLL from the folder the program runs in.
   RestrictDllSearch();
+  // The manifest asks for common controls 6: without comctl32 loaded and
+  // initialised, Windows XP cannot create the dialogs' controls and the
+  // program would end without a word. InitCommonControls exists in every
+  // comctl32 version, unlike InitCommonControlsEx.
+  InitCommonControls();
   const char* line = command_line != nullptr ? command_line : "";
   bool line_ok = ParseRemovalOptions(line, &g_options);
   // A log that cannot be opened is no failure of the removal.

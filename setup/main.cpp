@@ -2,6 +2,7 @@
 // wizard shows; the central object is destroyed before returning 0. With /S
 // the unattended run takes their place and its exit code says how it ended.
 #include <windows.h>
+#include <commctrl.h>
 
 #include "common/dll_search.h"
 #include "common/run_log.h"
@@ -20,6 +21,11 @@ UnattendedOptions g_options;
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
   // Before anything else loads: no DLL from the download folder.
   RestrictDllSearch();
+  // The manifest asks for common controls 6: without comctl32 loaded and
+  // initialised, Windows XP cannot create the dialogs' controls and the
+  // program would end without a word. InitCommonControls exists in every
+  // comctl32 version, unlike InitCommonControlsEx.
+  InitCommonControls();
   const char* line = command_line != nullptr ? command_line : "";
   bool line_ok = ParseUnattendedOptions(line, &g_options);
   // A log that cannot be opened is no failure of the installation.

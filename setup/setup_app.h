@@ -46,6 +46,18 @@ class SetupApp {
   // The value of |key| in the language section, escapes resolved, in the one
   // shared 800-byte buffer; "??" when missing. Valid until the next lookup.
   const char* Text(const char* key);
+  // Formats the text |key| with its arguments (the folder; or the file, then
+  // the folder) into |out|. A text whose conversions are not exactly the
+  // key's is not used as a format: the English section's text stands in when
+  // that one fits, else the text as it stands followed by the arguments, each
+  // quoted on a line of its own. False when the result was cut.
+  bool FormatKeyText(char* out, size_t capacity, const char* key, const char* first,
+                     const char* second = nullptr);
+  template <size_t N>
+  bool FormatKeyText(char (&out)[N], const char* key, const char* first,
+                     const char* second = nullptr) {
+    return FormatKeyText(out, N, key, first, second);
+  }
 
   // --- initialisation (setup/initialise.cpp) ---
   // Prepares the run; on failure |message| points at the fixed English text.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Fails unless the image is PE32 for i386, a GUI program, and imports only
-# Windows system DLLs (no mingw runtime DLL).
+# Fails unless the image is PE32 for i386, a GUI program, imports only
+# Windows system DLLs (no mingw runtime DLL), and imports InitCommonControls
+# from comctl32.dll (both programs initialise the common controls at entry,
+# which their common-controls-6 manifest needs on Windows XP).
 set -eu
 image=$1
 [ -f "$image" ] || { echo "missing image: $image"; exit 1; }
@@ -13,4 +15,11 @@ bad=0
 while read -r dll; do
   if ! grep -qiE "$allowed" <<<"$dll"; then echo "$image imports $dll"; bad=1; fi
 done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z')
+# The functions imported from comctl32.dll: the lines after its "DLL Name"
+# up to the next DLL's.
+comctl=$(awk 'tolower($0) ~ /dll name: / { inside = (tolower($0) ~ /dll name: comctl32\.dll/) }
+              inside' <<<"$dump")
+if ! grep -qE '[[:space:]]InitCommonControls(Ex)?$' <<<"$comctl"; then
+  echo "$image does not import InitCommonControls from comctl32.dll"; bad=1
+fi
 exit $bad

@@ -264,7 +264,9 @@ TEST_F(EndToEnd, FirstInstallationInEnglishWithDefaultAnswers) {
   EXPECT_TRUE(FolderExists(ExpandedFolder(DefaultTempFolder())));
   ExpectRegistry({folder, DefaultDataFolder(folder), DefaultTempFolder(), "English", 1, 1, 0, ""});
   ExpectShortcuts(folder, true);
-  EXPECT_EQ(folder + "\\" + ClientExe() + " -SetupInit", WaitForClientCommandLine(folder));
+  // Elevated (Wine gives every process a full token), the installer has the
+  // desktop's shell start the client, and the shell quotes the path.
+  EXPECT_EQ("\"" + folder + "\\" + ClientExe() + "\" -SetupInit", WaitForClientCommandLine(folder));
   // Started in the installation folder.
   EXPECT_EQ(Lower(folder), Lower(ReadWholeFile(folder + "\\zemtar-cwd.txt")));
 }
@@ -318,7 +320,7 @@ TEST_F(EndToEnd, SecondInstallationTakesFolderAndLanguageWithoutAsking) {
   ExpectRegistry({folder, DefaultDataFolder(e2e::DefaultInstallFolder()), DefaultTempFolder(),
                   "Deutsch", 1, 1, 0, ""});
   ExpectShortcuts(folder, true);
-  EXPECT_EQ(folder + "\\" + ClientExe() + " -SetupInit", WaitForClientCommandLine(folder));
+  EXPECT_EQ("\"" + folder + "\\" + ClientExe() + "\" -SetupInit", WaitForClientCommandLine(folder));
 }
 
 TEST_F(EndToEnd, EveryLanguageSwitchesTheTextsAndTheAdvancedDialog) {
@@ -420,7 +422,7 @@ TEST_F(EndToEnd, IntranetFileFromTheCommandLine) {
   EXPECT_EQ(1080u, server("SocksPort").dword());
   EXPECT_EQ(1u, server("SocksEnabled").dword());
   EXPECT_EQ(5u, server("SocksVersion").dword());
-  EXPECT_EQ(folder + "\\" + ClientExe() + " -SetupInit -Intranet",
+  EXPECT_EQ("\"" + folder + "\\" + ClientExe() + "\" -SetupInit -Intranet",
             WaitForClientCommandLine(folder));
 }
 
@@ -501,7 +503,7 @@ TEST_F(EndToEnd, AdvancedOptionsAsTyped) {
   InstallAnsweringYes(session, folder, "en");
   EXPECT_TRUE(FolderExists(own_data));
   ExpectRegistry({folder, own_data, temp_default, "English", 3, 1, 0, ""});
-  EXPECT_EQ(folder + "\\" + ClientExe() + " -SetupInit", WaitForClientCommandLine(folder));
+  EXPECT_EQ("\"" + folder + "\\" + ClientExe() + "\" -SetupInit", WaitForClientCommandLine(folder));
 }
 
 TEST_F(EndToEnd, LeavingInstallsNothingButTheReferrer) {

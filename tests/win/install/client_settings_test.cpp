@@ -5,6 +5,7 @@
 #include <set>
 
 #include "tests/win/install/engine_harness.h"
+#include "tests/win/support/reg_set_recorder.h"
 
 namespace {
 
@@ -184,6 +185,32 @@ TEST_F(ClientSettingsTest, IntranetInstallationStoresTheServer) {
   ASSERT_TRUE(app.WriteClientSettings());
   EXPECT_FALSE(ReadRegValue(HKEY_LOCAL_MACHINE, kClientKey, "IniFile").found);
   ExpectString(kServerKey, "Host", "intranet.example");
+}
+
+// Every text value is handed to RegSetValueExA with its terminator counted
+// in the size: Windows stores exactly the bytes it is given, so a size one
+// short leaves the client a text without its end. (Wine stores the
+// terminator anyway, which is why the stored values above cannot show this.)
+TEST_F(ClientSettingsTest, EveryTextIsHandedOverWithItsTerminator) {
+  SetupApp& app = harness.app();
+  harness.SetBoxes(true, true, true);
+  FillServer(true, 5);
+  WriteRegString(HKEY_LOCAL_MACHINE, kRunKey.c_str(), "Zemtar", "stale");  // the key exists
+  testing_support::RegSetValueRecorder recorder;
+  ASSERT_TRUE(recorder.installed());
+  app.WriteReferrer();
+  ASSERT_TRUE(app.WriteClientSettings());
+  std::set<std::string> texts;
+  for (const auto& write : recorder.writes()) {
+    if (write.type != REG_SZ) continue;
+    texts.insert(write.name);
+    EXPECT_EQ(write.text.size() + 1, write.size) << write.name << " = " << write.text;
+  }
+  std::set<std::string> expected = {"Name",     "Url",       "RootDir", "DataDir",
+                                    "TempDir",  "Lang",      "IniFile", "Host",
+                                    "Protocol", "SocksHost", "Zemtar",  "DisplayName",
+                                    "UninstallString"};
+  EXPECT_EQ(expected, texts);
 }
 
 TEST_F(ClientSettingsTest, AutoRunFollowsTheBoxAndTheOverride) {

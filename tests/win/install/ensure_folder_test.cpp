@@ -93,4 +93,28 @@ TEST_F(EnsureFolderTest, ReportsFoldersThatCannotBeMade) {
   EXPECT_FALSE(FolderExists(harness.Join(std::string(240, 'L'))));
 }
 
+// A translation with more conversions than the folder it is given is never
+// used as a format: the question comes in English, with the folder, and the
+// answer acts as it always does.
+TEST_F(EnsureFolderTest, TranslationWithExtraConversionsAsksInEnglish) {
+  harness.UseIni(TestIni("[Lang.de]\r\n"
+                         "DirCreateAsk=Ordner %s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s anlegen?\r\n"
+                         "DirCreateFail=Ordner %s: %n\r\n"));
+  harness.app().SelectLanguage(2);
+  std::string path = harness.Join("Neu\\Ebene");
+  {
+    MessageBoxWatcher boxes({IDYES});
+    EXPECT_TRUE(harness.app().EnsureFolder(harness.wizard(), path.c_str(), true));
+    ASSERT_EQ(1u, boxes.seen().size());
+    EXPECT_EQ(DirCreateAskText(path), boxes.seen()[0].text);
+    EXPECT_TRUE(FolderExists(path));
+  }
+  std::string file = harness.Join("eine Datei");
+  ASSERT_TRUE(WriteWholeFile(file, "x"));
+  MessageBoxWatcher boxes;
+  EXPECT_FALSE(harness.app().EnsureFolder(harness.wizard(), file.c_str(), false));
+  ASSERT_EQ(1u, boxes.seen().size());
+  EXPECT_EQ(DirCreateFailText(file), boxes.seen()[0].text);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "install/user_launch.h"
 #include "tests/win/install/engine_harness.h"
 
 namespace {
@@ -33,10 +34,11 @@ const std::vector<std::string> kAllSteps = {
     "Sounds",             "Support files",        "Ext.Applications support",
     "Configuring..",      "Creating iconos",      "Starting the application"};
 
-// What the stand-in client recorded: its command line and current folder.
+// What the stand-in client recorded: its command line, current folder and the
+// program that started it.
 struct Launch {
   bool started = false;
-  std::string command, folder;
+  std::string command, folder, parent;
 };
 
 class InstallRunTest : public ::testing::Test {
@@ -47,11 +49,9 @@ class InstallRunTest : public ::testing::Test {
     harness.UseIni(TestIni(FixtureListings()));
     harness.RedirectShellFolders();
     harness.OpenKeys();
-    record = harness.Join("launch.txt");
-    SetEnvironmentVariableA("ZT_LAUNCH_RECORD", record.c_str());
     install = harness.app().install_folder;
+    record = install.substr(0, install.rfind('\\')) + "\\launch.txt";
   }
-  ~InstallRunTest() override { SetEnvironmentVariableA("ZT_LAUNCH_RECORD", nullptr); }
 
   // Runs the installation; |end_tick| gets the tick when the dialog had ended.
   bool Run(DWORD* end_tick = nullptr) {
@@ -66,11 +66,13 @@ class InstallRunTest : public ::testing::Test {
     for (int i = 0; i < 200 && !FileExists(record); ++i) Sleep(50);
     Sleep(300);  // the client finishes writing and exits
     std::string text = ReadWholeFile(record);
-    size_t newline = text.find('\n');
-    if (newline == std::string::npos) return launch;
+    size_t first = text.find('\n');
+    size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+    if (second == std::string::npos) return launch;
     launch.started = true;
-    launch.command = text.substr(0, newline);
-    launch.folder = text.substr(newline + 1);
+    launch.command = text.substr(0, first);
+    launch.folder = text.substr(first + 1, second - first - 1);
+    launch.parent = text.substr(second + 1);
     return launch;
   }
 
@@ -148,10 +150,14 @@ TEST_F(InstallRunTest, FreshInstallationPutsEverythingInPlaceAndStartsTheClient)
   EXPECT_TRUE(FileExists(harness.common_programs() + "\\Zemtar Messaging System\\Zemtar Client.lnk"));
   EXPECT_TRUE(FileExists(harness.common_desktop() + "\\Zemtar.lnk"));
 
+  // Wine gives every process a full elevated token: the desktop's shell
+  // starts the client, and quotes its path as it builds the command line.
+  ASSERT_TRUE(RunsElevatedUnderUac(app.os_version));
   Launch launch = WaitForLaunch();
   ASSERT_TRUE(launch.started);
-  EXPECT_EQ(install + "\\zemtar.exe -SetupInit", launch.command);
+  EXPECT_EQ("\"" + install + "\\zemtar.exe\" -SetupInit", launch.command);
   EXPECT_EQ(install, launch.folder);
+  EXPECT_EQ("explorer.exe", launch.parent);
 }
 
 TEST_F(InstallRunTest, IntranetRunOverAnEarlierInstallation) {
@@ -182,8 +188,9 @@ TEST_F(InstallRunTest, IntranetRunOverAnEarlierInstallation) {
 
   Launch launch = WaitForLaunch();
   ASSERT_TRUE(launch.started);
-  EXPECT_EQ(install + "\\zemtar.exe -SetupInit -Intranet", launch.command);
+  EXPECT_EQ("\"" + install + "\\zemtar.exe\" -SetupInit -Intranet", launch.command);
   EXPECT_EQ(install, launch.folder);
+  EXPECT_EQ("explorer.exe", launch.parent);
 }
 
 TEST_F(InstallRunTest, SkippedSharedFilesGoStraightToTheSettings) {
@@ -289,7 +296,7 @@ TEST(InstallRunSample, SamplePayloadInstallsFileByFileAndStartsItsClient) {
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process, 10000));
     CloseHandle(process);
   }
-  EXPECT_EQ(install + "\\" + app.client_exe + " -SetupInit -Intranet",
+  EXPECT_EQ("\"" + install + "\\" + app.client_exe + "\" -SetupInit -Intranet",
             ReadWholeFile(command_file));
   EXPECT_EQ(install, ReadWholeFile(install + "\\zemtar-cwd.txt"));
 

@@ -79,3 +79,84 @@ TEST(Languages, NamesAndIndexes) {
 }
 
 }  // namespace
+
+// Localised texts that are formats: a translation is used only when its
+// conversions are exactly the key's; else the English text, else the
+// translation as it stands with the arguments quoted below it.
+class FormatKeyTextTest : public ::testing::Test {
+ protected:
+  // A German section with |german| and an English one with |english| (the
+  // shipped texts unless given), in a file of its own each time: the
+  // private-profile functions may keep an earlier file's contents.
+  void UseIni(const std::string& german,
+              const std::string& english =
+                  "DirCreateFail=Cannot create directory:\\n'%s'\r\n"
+                  "ExpandFail=Could not copy file '%s'\\nto folder '%s'\r\n") {
+    ini_ = dir_.Join("setup" + std::to_string(++files_) + ".ini");
+    ASSERT_TRUE(WriteWholeFile(ini_, "[Lang.en]\r\n" + english + "[Lang.de]\r\n" + german));
+    strcpy(app_.config_path, ini_.c_str());
+    app_.SelectLanguage(2);
+  }
+  int files_ = 0;
+  ScopedTempDir dir_;
+  std::string ini_;
+  SetupApp app_{GetModuleHandleA(nullptr), ""};
+};
+
+TEST_F(FormatKeyTextTest, UsesTranslationOnlyWhenItsConversionsFit) {
+  struct Case {
+    const char* stored;  // the German DirCreateFail line, as stored
+    std::string shown;
+  } cases[] = {
+      {"DirCreateFail=Ordner '%s' fehlt\r\n", "Ordner 'C:\\Z' fehlt"},
+      {"DirCreateFail=100%% '%s'\r\n", "100% 'C:\\Z'"},
+      // Too many, other or decorated conversions: the English text.
+      {"DirCreateFail=Ordner '%s' %s %s %s %s %s\r\n", "Cannot create directory:\n'C:\\Z'"},
+      {"DirCreateFail=Ordner %n\r\n", "Cannot create directory:\n'C:\\Z'"},
+      {"DirCreateFail=Ordner %d\r\n", "Cannot create directory:\n'C:\\Z'"},
+      {"DirCreateFail=Ordner %300s\r\n", "Cannot create directory:\n'C:\\Z'"},
+      // No placeholder, or no text at all ("??"): the English text too.
+      {"DirCreateFail=Ordner fehlt\r\n", "Cannot create directory:\n'C:\\Z'"},
+      {"", "Cannot create directory:\n'C:\\Z'"},
+  };
+  for (const Case& c : cases) {
+    UseIni(c.stored);
+    char out[1100];
+    EXPECT_TRUE(app_.FormatKeyText(out, "DirCreateFail", "C:\\Z")) << c.stored;
+    EXPECT_EQ(c.shown, out) << c.stored;
+  }
+}
+
+TEST_F(FormatKeyTextTest, TwoArgumentsInTheirOrder) {
+  UseIni("ExpandFail=Datei '%s' nach '%s'?\\n%s\r\n");
+  char out[1100];
+  app_.FormatKeyText(out, "ExpandFail", "a.txt", "C:\\Z");
+  EXPECT_STREQ("Could not copy file 'a.txt'\nto folder 'C:\\Z'", out);
+  UseIni("ExpandFail=Datei '%s' nach '%s'\r\n");
+  app_.FormatKeyText(out, "ExpandFail", "a.txt", "C:\\Z");
+  EXPECT_STREQ("Datei 'a.txt' nach 'C:\\Z'", out);
+}
+
+// When the English text does not fit either, the translation is shown as it
+// stands and the arguments follow it; nothing is read past them.
+TEST_F(FormatKeyTextTest, PlainFormWhenNeitherTextFits) {
+  UseIni("DirCreateAsk=%s%s%s%s%s%s%s%s%s%s?\r\nExpandFail=%s %s %s %s\r\n",
+         "DirCreateAsk=Folder %s %n\r\nExpandFail=%d\r\n");
+  char out[1100];
+  EXPECT_TRUE(app_.FormatKeyText(out, "DirCreateAsk", "C:\\Z"));
+  EXPECT_STREQ("%s%s%s%s%s%s%s%s%s%s?\n'C:\\Z'", out);
+  EXPECT_TRUE(app_.FormatKeyText(out, "ExpandFail", "a.txt", "C:\\Z"));
+  EXPECT_STREQ("%s %s %s %s\n'a.txt'\n'C:\\Z'", out);
+  // A key missing from both sections: the lookup's "??" and the argument.
+  EXPECT_TRUE(app_.FormatKeyText(out, "DirReplaceAsk", "C:\\Z"));
+  EXPECT_STREQ("??\n'C:\\Z'", out);
+}
+
+// A text at the lookup's 799-character limit with a long path: the result is
+// cut to the buffer and says so.
+TEST_F(FormatKeyTextTest, LongResultsAreCutToTheBuffer) {
+  UseIni("DirCreateFail=" + std::string(790, 'x') + " '%s'\r\n");
+  char out[520];
+  EXPECT_FALSE(app_.FormatKeyText(out, "DirCreateFail", std::string(259, 'p').c_str()));
+  EXPECT_EQ(519u, strlen(out));
+}

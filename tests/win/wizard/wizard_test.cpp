@@ -279,6 +279,53 @@ TEST(Wizard, ConfigurationFileCandidates) {
   }
 }
 
+// A configuration file named without a folder, on the command line or typed
+// into the file field, is the one in the current folder: tested, read and kept
+// as its absolute path. The private-profile functions alone would read a file
+// of that name in the Windows folder (one is planted there).
+TEST(Wizard, ConfigurationFileNamedWithoutAFolder) {
+  char windows[MAX_PATH];
+  ASSERT_NE(0u, GetWindowsDirectoryA(windows, sizeof windows));
+  std::string name = "zt_server_" + std::to_string(GetCurrentProcessId()) + ".ini";
+  std::string planted = std::string(windows) + "\\" + name;
+  std::string other = "[Setup]\r\nVersion=1703\r\n[Server.Default]\r\nHost=windows.example\r\n"
+                      "TcpPort=1\r\nUdpPort=2\r\n";
+  ASSERT_TRUE(WriteWholeFile(planted, other));
+  char saved_dir[MAX_PATH];
+  GetCurrentDirectoryA(sizeof saved_dir, saved_dir);
+  testing_support::ScopedTempDir current;
+  ASSERT_TRUE(WriteWholeFile(current.Join(name), ValidServerIni()));
+  ASSERT_TRUE(SetCurrentDirectoryA(current.path().c_str()));
+  std::string full = current.Join(name);
+  for (const std::string& command_line : {"-Ini" + name, "-Ini.\\" + name}) {
+    SCOPED_TRACE(command_line);
+    WizardHarness harness(TestIni(), command_line);
+    harness.Run([&](HWND wizard) {
+      EXPECT_TRUE(wd::IsItemChecked(wizard, IDC_WIZ_INTRANET));
+      EXPECT_EQ(full, wd::ItemText(wizard, IDC_WIZ_CONFIG_FILE));
+    });
+    EXPECT_EQ(full, harness.app().wizard.config_path);
+    EXPECT_STREQ("intranet.example", harness.app().server.host);
+  }
+  {
+    SCOPED_TRACE("typed into the file field");
+    WizardHarness harness;
+    SetupApp& app = harness.app();
+    harness.Run([&](HWND wizard) {
+      ClickAndSettle(wizard, IDOK);
+      ASSERT_EQ(1, PageOf(wizard));
+      wd::SetItemChecked(wizard, IDC_WIZ_INTRANET, true);
+      wd::SetItemText(wizard, IDC_WIZ_CONFIG_FILE, name);
+      ClickAndSettle(wizard, IDOK);
+      EXPECT_EQ(2, PageOf(wizard));
+    });
+    EXPECT_EQ(full, app.wizard.config_path);
+    EXPECT_STREQ("intranet.example", app.server.host);
+  }
+  SetCurrentDirectoryA(saved_dir);
+  DeleteFileA(planted.c_str());
+}
+
 TEST(Wizard, PagesStepForwardAndBackWithButtonsAndKeys) {
   WizardHarness harness;
   SetupApp& app = harness.app();

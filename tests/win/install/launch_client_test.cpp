@@ -1,0 +1,85 @@
+// Who starts the installed client: the desktop's shell when the installer
+// runs elevated under User Account Control (so that the client runs as the
+// signed-in user), the installer itself otherwise. The stand-in client
+// records its command line, its current folder and the program that started
+// it.
+#include <gtest/gtest.h>
+
+#include "install/user_launch.h"
+#include "tests/win/install/engine_harness.h"
+
+namespace {
+
+using engine_test::EngineHarness;
+using testing_support::FileExists;
+using testing_support::ProgramFolder;
+using testing_support::ReadWholeFile;
+
+// This test program's own file name, as the process list shows it.
+std::string OwnName() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string name = path;
+  return name.substr(name.rfind('\\') + 1);
+}
+
+struct LaunchCase {
+  const char* name;
+  DWORD platform, major, minor;  // the Windows version the installer recorded
+  bool com_available;            // false: the shell cannot be reached
+  bool through_shell;
+};
+
+class LaunchClientTest : public ::testing::TestWithParam<LaunchCase> {};
+
+TEST_P(LaunchClientTest, StartsTheClientFromTheRightProcess) {
+  const LaunchCase& c = GetParam();
+  EngineHarness harness;
+  SetupApp& app = harness.app();
+  std::string install = app.install_folder;
+  ASSERT_TRUE(app.EnsureFolder(nullptr, install.c_str(), false));
+  std::string client = install + "\\zemtar.exe";
+  ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\install_stand_in_client.exe").c_str(),
+                        client.c_str(), FALSE));
+  strcpy(app.paths.client_path, client.c_str());
+  harness.SetBoxes(true, false, false);
+  std::string record = install.substr(0, install.rfind('\\')) + "\\launch.txt";
+
+  // Wine gives every process a full elevated token (as an elevation under
+  // UAC does on Windows), whatever its manifest says.
+  ASSERT_TRUE(RunsElevatedUnderUac(app.os_version));
+  app.os_version.dwPlatformId = c.platform;
+  app.os_version.dwMajorVersion = c.major;
+  app.os_version.dwMinorVersion = c.minor;
+  if (!c.com_available) CoUninitialize();  // balances the SetupApp's CoInitialize
+  app.LaunchClient();
+  if (!c.com_available) CoInitialize(nullptr);
+
+  for (int i = 0; i < 200 && !FileExists(record); ++i) Sleep(50);
+  std::string text = ReadWholeFile(record);
+  size_t first = text.find('\n');
+  ASSERT_NE(std::string::npos, first) << "the client did not start";
+  size_t second = text.find('\n', first + 1);
+  ASSERT_NE(std::string::npos, second);
+  std::string command = text.substr(0, first);
+  EXPECT_EQ(install, text.substr(first + 1, second - first - 1));
+  std::string parent = text.substr(second + 1);
+  if (c.through_shell) {
+    // The shell quotes the program's path as it builds the command line.
+    EXPECT_EQ("\"" + client + "\" -SetupInit -Intranet", command);
+    EXPECT_EQ("explorer.exe", parent);
+  } else {
+    EXPECT_EQ(client + " -SetupInit -Intranet", command);
+    EXPECT_EQ(OwnName(), parent);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , LaunchClientTest,
+    ::testing::Values(LaunchCase{"Windows7Elevated", VER_PLATFORM_WIN32_NT, 6, 1, true, true},
+                      LaunchCase{"ShellUnreachable", VER_PLATFORM_WIN32_NT, 6, 1, false, false},
+                      LaunchCase{"WindowsXP", VER_PLATFORM_WIN32_NT, 5, 1, true, false},
+                      LaunchCase{"Windows98", VER_PLATFORM_WIN32_WINDOWS, 4, 10, true, false}),
+    [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
