@@ -181,7 +181,12 @@ void SetupApp::LaunchClient() {
   if (RunsElevatedUnderUac(os_version)) {
     // The switches, after the client path and its blank.
     const char* switches = scratch_path + zt::TextLength(paths.client_path) + 1;
-    if (StartThroughDesktopShell(paths.client_path, switches, install_folder)) return;
+    if (StartThroughDesktopShell(paths.client_path, switches, install_folder)) {
+      zt::LogLine("started client: %s (by the desktop's shell, as the signed-in user)",
+                  scratch_path);
+      return;
+    }
+    zt::LogLine("the desktop's shell could not start the client: starting it directly");
   }
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tools/zmtpack/check.h"
+#include "tools/zmtpack/info.h"
 #include "tools/zmtpack/payload.h"
 #include "tools/zmtpack/report.h"
 #include "tools/zmtpack/stub.h"
@@ -40,12 +41,6 @@ void PrintUsage(FILE* out) {
       out);
 }
 
-void Summarise(FILE* out, const zmtpack::Payload& payload, const Report& report) {
-  fprintf(out, "zmtpack: %s: %zu members, archive %zu bytes: %d error%s, %d warning%s\n",
-          payload.path.c_str(), payload.members.size(), payload.archive.size(), report.errors(),
-          report.errors() == 1 ? "" : "s", report.warnings(), report.warnings() == 1 ? "" : "s");
-}
-
 // Loads and checks the payload; prints the findings to |out|. True when the
 // payload has no errors.
 bool LoadAndCheck(const char* path, zmtpack::Payload* payload, FILE* out) {
@@ -55,7 +50,7 @@ bool LoadAndCheck(const char* path, zmtpack::Payload* payload, FILE* out) {
     zmtpack::CheckPayload(*payload, &report);
   }
   report.Print(out);
-  Summarise(out, *payload, report);
+  zmtpack::PrintSummary(out, *payload, report);
   return report.errors() == 0;
 }
 
@@ -78,67 +73,14 @@ int Zip(const char* path, const char* out) {
   return 0;
 }
 
-// What a finished installer holds: the stub, the payload with its members,
-// whatever follows the payload (a signature), and the payload's check.
+// What a finished installer holds (tools/zmtpack/info.cpp).
 int Info(const char* path) {
   std::string image;
   if (!zmtpack::ReadWholeFile(path, &image)) {
     fprintf(stderr, "zmtpack: %s: cannot read the installer\n", path);
     return 1;
   }
-  uint32_t offset = 0, size = 0;
-  if (!zmtpack::ReadInstallerMarker(image, &offset, &size)) {
-    fprintf(stderr, "zmtpack: %s: no payload marker with a payload (a stub, or no installer)\n",
-            path);
-    return 1;
-  }
-  if (offset > image.size() || image.size() - offset < size) {
-    fprintf(stderr,
-            "zmtpack: %s: the marker names a payload of %u bytes at 0x%08x, but the file has "
-            "%zu bytes: it is cut short\n",
-            path, size, offset, image.size());
-    return 1;
-  }
-  uint32_t cert_offset = 0, cert_size = 0;
-  bool pe = zmtpack::ReadCertificateTable(image, &cert_offset, &cert_size);
-  printf("installer:      %s, %zu bytes\n", path, image.size());
-  printf("stub:           %u bytes\n", offset);
-  printf("payload:        at 0x%08x, %u bytes\n", offset, size);
-  size_t after = image.size() - offset - size;
-  if (!pe) {
-    printf("signature:      none (not a PE image)\n");
-  } else if (cert_size == 0) {
-    printf("signature:      none\n");
-  } else {
-    // Signing tools align the table to 8 bytes with zero bytes after the
-    // payload; the table then runs to the end of the file.
-    uint64_t end = uint64_t(offset) + size;
-    bool in_place = cert_offset >= end && cert_offset - end < 8 &&
-                    uint64_t(cert_offset) + cert_size == image.size() &&
-                    image.find_first_not_of('\0', end) >= cert_offset;
-    printf("signature:      certificate table of %u bytes at 0x%08x, %s\n", cert_size,
-           cert_offset,
-           in_place ? "after the payload" : "NOT where it belongs (right after the payload)");
-    if (in_place) after = 0;
-  }
-  if (after > 0) printf("after payload:  %zu bytes\n", after);
-  zmtpack::Payload payload;
-  Report report;
-  report.set_strict(g_strict);
-  if (zmtpack::LoadArchiveBytes("payload", image.substr(offset, size), &payload, &report)) {
-    printf("members:        %zu\n", payload.members.size());
-    printf("  %10s %10s  %-8s  %s\n", "size", "packed", "crc-32", "name");
-    for (const zmtpack::Member& m : payload.members) {
-      printf("  %10u %10u  %08x  %s%s\n", m.size, m.packed_size, m.crc, m.name.c_str(),
-             m.readable ? "" : "  (damaged)");
-    }
-    zmtpack::CheckPayload(payload, &report);
-  }
-  printf("check:\n");
-  fflush(stdout);
-  report.Print(stdout);
-  Summarise(stdout, payload, report);
-  return report.errors() == 0 ? 0 : 1;
+  return zmtpack::PrintInstallerInfo(path, image, g_strict, stdout, stderr);
 }
 
 int Pack(const char* stub_path, const char* payload_path, const char* out) {

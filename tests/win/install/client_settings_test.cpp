@@ -209,7 +209,8 @@ TEST_F(ClientSettingsTest, EveryTextIsHandedOverWithItsTerminator) {
   std::set<std::string> expected = {"Name",     "Url",       "RootDir", "DataDir",
                                     "TempDir",  "Lang",      "IniFile", "Host",
                                     "Protocol", "SocksHost", "Zemtar",  "DisplayName",
-                                    "UninstallString"};
+                                    "UninstallString", "DisplayVersion", "Publisher",
+                                    "DisplayIcon", "InstallLocation", "QuietUninstallString"};
   EXPECT_EQ(expected, texts);
 }
 

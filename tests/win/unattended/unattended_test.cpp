@@ -455,7 +455,7 @@ TEST_F(Unattended, LogHasEveryStepAndIsAppendedTo) {
                                          "\\Date = type 3, 8 bytes: "));
   EXPECT_TRUE(HasLine(lines, "shortcut " + GroupLink() + " -> " + client));
   EXPECT_TRUE(HasLine(lines, "shortcut " + DesktopLink() + " -> " + client));
-  EXPECT_TRUE(HasLine(lines, "started client: " + client + " -SetupInit"));
+  EXPECT_TRUE(HasLineStarting(lines, "started client: " + client + " -SetupInit"));
   // In order: folders, files, registry, shortcuts, client, exit code.
   auto at = [&](const std::string& prefix) {
     return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
