@@ -1,6 +1,8 @@
 #include "remover/deletion_list.h"
 
+#include "common/run_log.h"
 #include "common/text.h"
+#include "remover/path_forms.h"
 
 namespace {
 
@@ -66,21 +68,37 @@ void DeletionList::ListFolderTree(const char* parent, const char* name) {
   HANDLE search = FindFirstFileA(pattern, &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
+    // A name the file system cannot give in code page 1252 comes back
+    // through best fit ("a\..\..\Users", "??"); acting on that text would
+    // reach some other item, even outside the tree. Its short name is
+    // exact; without one the item stays, and so do the folders above it.
+    // The real "." and ".." (this folder and its parent) have no short name.
+    const char* name = found.cFileName;
+    bool dots = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+    if (dots && found.cAlternateFileName[0] == '\0') continue;
+    if (!IsUsableListedName(name)) {
+      if (!IsUsableListedName(found.cAlternateFileName)) {
+        zt::LogLine("Left in place: \"%s\\%s%s%s\" (its name cannot be used and it has no short "
+                    "name)",
+                    base_folder_, prefix, prefix[0] != '\0' ? "\\" : "", name);
+        continue;
+      }
+      name = found.cAlternateFileName;
+    }
     char mark = 'F';
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      // ".", ".." and every other dot folder stay with their contents.
-      if (found.cFileName[0] == '.') continue;
+      // Every other dot folder stays with its contents.
+      if (name[0] == '.') continue;
       // A junction or symbolic link is removed as the link itself; what it
       // points to is never listed.
       if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        ListFolderTree(prefix, found.cFileName);
+        ListFolderTree(prefix, name);
       }
       mark = 'D';
     }
     if (count_ >= kCap) break;
     char text[MAX_PATH];
-    if (zt::FormatText(text, "%c%s%s%s", mark, prefix, prefix[0] != '\0' ? "\\" : "",
-                       found.cFileName)) {
+    if (zt::FormatText(text, "%c%s%s%s", mark, prefix, prefix[0] != '\0' ? "\\" : "", name)) {
       Append(text);
     }
   } while (FindNextFileA(search, &found));
