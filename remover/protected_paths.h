@@ -49,6 +49,12 @@ class ProtectedFolders {
   // text that cannot be normalised counts as protected.
   bool Covers(const char* full_path) const;
 
+  // Forgets every folder added.
+  void Clear() {
+    count_ = 0;
+    profiles_root_[0] = '\0';
+  }
+
   int count() const { return count_; }
   // The normalised text and kind of entry |index|.
   const char* folder(int index) const { return folders_[index]; }

@@ -160,6 +160,7 @@ bool RemoverApp::RunRemoval() {
     run.machine_run_key = OpenFullAccess(machine_windows_key, "Run");
     run.user_run_key = OpenFullAccess(user_windows_key, "Run");
     run.uninstall_key = OpenFullAccess(machine_windows_key, "Uninstall");
+    PrepareFolderGuard(*this, run);
     if (run.remove_servers) RemoveServerFiles(*this, run);
     if (run.remove_client) RemoveClientFiles(*this, run);
     // Runs whatever the selections: one of its shortcuts belongs to neither.
