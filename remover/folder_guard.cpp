@@ -109,7 +109,7 @@ bool FolderGuard::Admit(const char* folder, GuardedFolder* held, const char** re
     *reason = "it cannot be opened as a folder without following a link";
     return false;
   }
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || IsLinkByName(folder)) {
     held->Close();
     *reason = "it is a link";
     return false;
@@ -156,7 +156,8 @@ bool FolderGuard::Recheck(const GuardedFolder& held, const char** reason) const 
   FolderId id;
   DWORD attributes = 0;
   if (held.handle == INVALID_HANDLE_VALUE || !ReadFolderId(held.handle, &id, &attributes) ||
-      !SameFolder(id, held.id) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      !SameFolder(id, held.id) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+      IsLinkByName(held.path)) {
     *reason = "it became a link before it was emptied";
     return false;
   }

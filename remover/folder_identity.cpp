@@ -26,6 +26,11 @@ size_t RootLength(const char* path) {
 
 }  // namespace
 
+bool IsLinkByName(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 HANDLE OpenFolder(const char* path, bool follow) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   return CreateFileA(path, FILE_READ_ATTRIBUTES,
@@ -85,7 +90,12 @@ bool FolderChainIds(const char* full_path, FolderId* ids, int capacity, int* cou
     CloseHandle(handle);
     if (!ok || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     // A drive root may itself be a mount; below it no part may be a link.
-    if (!at_root && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    // Wine opens a host symbolic link's target even when asked for the link
+    // and reports no reparse point on the handle; the attributes read by
+    // name do show it.
+    if (!at_root && ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || IsLinkByName(part))) {
+      return false;
+    }
     ++*count;
     if (at_root) return true;
     while (length > root && part[length - 1] != '\\') --length;

@@ -23,6 +23,10 @@ inline bool SameFolder(const FolderId& a, const FolderId& b) {
 // it cannot be opened.
 HANDLE OpenFolder(const char* path, bool follow);
 
+// True when the attributes read by name show a link (reparse point), or
+// cannot be read.
+bool IsLinkByName(const char* path);
+
 // Identity and attributes of an open file or folder; false when unreadable.
 bool ReadFolderId(HANDLE handle, FolderId* id, DWORD* attributes);
 
