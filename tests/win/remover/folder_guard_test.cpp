@@ -242,4 +242,115 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
 
+// ------------------------------------------------- folders of both products --
+
+struct OverlapCase {
+  const char* name;
+  bool client;   // selected in the dialog
+  bool servers;  // selected in the dialog
+  const char* client_root;  // below the scratch folder
+  const char* client_data;
+  const char* server_root;
+  const char* untouched;  // folder whose contents must all stay (none: "")
+  const char* logged;     // the folder value named in the log as untouched
+  std::vector<std::string> emptied;  // folders left with the marker alone
+};
+
+void PrintTo(const OverlapCase& c, std::ostream* out) { *out << c.name; }
+
+class ProductOverlap : public RemovalTest, public ::testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(ProductOverlap, EachFolderBelongsToOneProductAndIsEmptiedOnce) {
+  const OverlapCase& c = GetParam();
+  SeedClient(dir_.Join(c.client_root), dir_.Join(c.client_data));
+  SeedServer(dir_.Join(c.server_root));
+  ServiceStandin standin(dir_.path(), {}, "");
+  std::string untouched = c.untouched[0] != '\0' ? dir_.Join(c.untouched) : std::string();
+  if (!untouched.empty()) MakeFile(untouched + "\\precious.txt", "precious");
+  std::vector<std::string> before = untouched.empty() ? std::vector<std::string>() : TreeOf(untouched);
+
+  RunLogFile log(dir_.Join("remove.log"));
+  MessageBoxWatcher boxes;
+  RemoverApp app(GetModuleHandleA(nullptr));
+  EXPECT_EQ(IDOK, Uninstall(app, [&](HWND dialog) {
+    if (!c.client) Click(dialog, IDC_REM_CLIENT);
+    if (!c.servers) Click(dialog, IDC_REM_SERVERS);
+  }));
+  std::string lines = log.Read();
+
+  if (!untouched.empty()) {
+    EXPECT_EQ(before, TreeOf(untouched));
+    EXPECT_NE(std::string::npos, lines.find("Left untouched: \"" + dir_.Join(c.logged) + "\" ("))
+        << lines;
+  }
+  for (const std::string& folder : c.emptied) {
+    EXPECT_EQ(std::vector<std::string>{kMarker}, TreeOf(dir_.Join(folder))) << folder;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ProductOverlap,
+    ::testing::Values(
+        OverlapCase{"ClientInsideTheServerFolder", true, false, "Srv\\Zemtar", "Data", "Srv",
+                    "Srv\\Zemtar", "Srv\\Zemtar", {}},
+        OverlapCase{"ClientDataIsTheServerFolder", true, false, "Zemtar", "Srv", "Srv", "Srv", "Srv",
+                    {"Zemtar"}},
+        OverlapCase{"ClientDataHoldsTheServerFolder", true, false, "Zemtar", "Shared",
+                    "Shared\\Srv", "Shared", "Shared", {"Zemtar"}},
+        OverlapCase{"ServerFolderIsTheClientData", false, true, "Zemtar", "Data", "Data", "Data", "Data",
+                    {}},
+        OverlapCase{"ServerInsideTheClientFolder", false, true, "Zemtar", "Data",
+                    "Zemtar\\Srv", "Zemtar\\Srv", "Zemtar\\Srv", {}},
+        OverlapCase{"DataFolderHoldsTheInstallationFolder", true, false, "Parent\\Zemtar",
+                    "Parent", "Srv", "Parent\\profiles", "Parent", {"Parent\\Zemtar"}},
+        // Both selected: the shared folder is emptied by the server phase and
+        // not again by the client's, so the server's marker stays.
+        OverlapCase{"BothSelectedShareAFolder", true, true, "Zemtar", "Srv", "Srv", "", "",
+                    {"Srv", "Zemtar"}}),
+    [](const ::testing::TestParamInfo<OverlapCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// ------------------------------------------ re-checked right before emptying --
+
+struct SwapCase {
+  const char* name;
+  const char* host_command;  // run in the scratch folder between check and emptying
+};
+
+void PrintTo(const SwapCase& c, std::ostream* out) { *out << c.name; }
+
+class SwappedFolder : public RemovalTest, public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(SwappedFolder, IsCaughtOnTheHeldHandle) {
+  std::string inst = dir_.Join("inst");
+  MakeFile(inst + "\\zemtar.exe");
+  std::string victim = dir_.Join("victim");
+  MakeFile(victim + "\\precious.txt", "precious");
+  MakeFile(victim + "\\sub\\more.txt", "more");
+  RunLogFile log(dir_.Join("remove.log"));
+  RemoverApp app(GetModuleHandleA(nullptr));
+  RemovalRun run;
+  run.remove_client = true;
+  PrepareFolderGuard(app, run);
+  GuardedFolder held;
+  ASSERT_TRUE(AdmitFolder(app, inst.c_str(), &held));
+
+  ASSERT_EQ(0, RunHostShell("cd '" + UnixPath(dir_.path()) + "' && " + GetParam().host_command));
+  std::vector<std::string> before = TreeOf(inst);
+  EmptyGuardedFolder(app, &held, true);
+
+  EXPECT_EQ(before, TreeOf(inst)) << "nothing emptied, no marker";
+  EXPECT_EQ((std::vector<std::string>{"precious.txt", "sub\\", "sub\\more.txt"}), TreeOf(victim));
+  EXPECT_NE(std::string::npos, log.Read().find("Left untouched: \"" + inst + "\" (it"));
+  RunHostShell("rm -f '" + UnixPath(dir_.path()) + "/inst'");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swaps, SwappedFolder,
+    ::testing::Values(SwapCase{"ForALink", "mv inst inst.old && ln -s victim inst"},
+                      SwapCase{"ForAnotherFolder",
+                               "mv inst inst.old && mkdir inst && echo x > inst/planted.txt"}),
+    [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
