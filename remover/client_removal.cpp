@@ -2,6 +2,7 @@
 // uninstall entry and shortcuts; and the folder helpers both products use.
 #include "common/run_log.h"
 #include "common/text.h"
+#include "remover/registry_links.h"
 #include "remover/remover_app.h"
 
 const char kMarkerFileName[] = "This folder may be deleted.gid";
@@ -37,11 +38,13 @@ void DeleteLink(const char* group, const char* format) {
 void DeleteProductSubkey(HKEY product_key, const char* name) {
   if (product_key == nullptr) return;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(product_key, name, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-    RegDeleteKeyA(key, "CurrentVersion");
+  // Links are deleted as links, never followed.
+  if (RegOpenKeyExA(product_key, name, NoFollowOption(), KEY_ALL_ACCESS, &key) ==
+      ERROR_SUCCESS) {
+    if (!IsLinkKey(key)) DeleteKeyNoFollow(key, "CurrentVersion");
     RegCloseKey(key);
   }
-  RegDeleteKeyA(product_key, name);
+  DeleteKeyNoFollow(product_key, name);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "common/run_log.h"
 #include "common/text.h"
 #include "remover/path_forms.h"
+#include "remover/registry_links.h"
 
 namespace {
 
@@ -128,9 +129,21 @@ void DeletionList::ListKeyTree(HKEY parent, const char* name) {
   if (name != nullptr) {
     // Below the deepest level a subkey is only listed for deletion.
     if (key_depth_ >= kMaxKeyDepth) return;
-    if (RegOpenKeyExA(parent, name, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(parent, name, NoFollowOption(), KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+      return;
+    }
     ++key_depth_;
   } else if (parent == nullptr) {
+    return;
+  }
+  // A registry link is deleted as the link; what it points to is never
+  // listed.
+  if (IsLinkKey(key)) {
+    zt::LogLine("Registry link %s deleted without following it", name != nullptr ? name : "");
+    if (name != nullptr) {
+      RegCloseKey(key);
+      --key_depth_;
+    }
     return;
   }
 
@@ -179,14 +192,19 @@ void DeletionList::ReplayKeyList(HKEY key) {
     const char* text = entries_[position_++];
     switch (text[0]) {
       case '-':
-        RegDeleteKeyA(key, text + 1);
+        DeleteKeyNoFollow(key, text + 1);
         break;
       case '>': {
-        HKEY subkey;
-        if (RegOpenKeyExA(key, text + 1, 0, KEY_ALL_ACCESS, &subkey) == ERROR_SUCCESS) {
+        // Opened as a link when it has become one since the listing; its
+        // steps are then skipped.
+        HKEY subkey = nullptr;
+        if (RegOpenKeyExA(key, text + 1, NoFollowOption(), KEY_ALL_ACCESS, &subkey) ==
+                ERROR_SUCCESS &&
+            !IsLinkKey(subkey)) {
           ReplayKeyList(subkey);
           RegCloseKey(subkey);
         } else {
+          if (subkey != nullptr) RegCloseKey(subkey);
           // The steps listed for that subkey must not reach this key.
           SkipSubkeySteps();
         }

@@ -36,7 +36,8 @@ class DeletionList {
   // in place, with a line in the run log, when it has none.
   void DeleteFolderContents(const char* folder);
   // Deletes every subkey of |key| at every depth, deepest first; |key| and
-  // its values stay. A null key does nothing.
+  // its values stay. A null key does nothing. Subkeys are opened and deleted
+  // without following registry links: a link is deleted as the link.
   void DeleteKeySubtree(HKEY key);
 
   // The two passes, public for the tests.
