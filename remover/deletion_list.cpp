@@ -139,7 +139,8 @@ void DeletionList::ListKeyTree(HKEY parent, const char* name) {
   // A registry link is deleted as the link; what it points to is never
   // listed.
   if (IsLinkKey(key)) {
-    zt::LogLine("Registry link %s deleted without following it", name != nullptr ? name : "");
+    zt::LogLine("Registry link \"%s\" not followed; only the link itself is deleted",
+                name != nullptr ? name : "the settings key");
     if (name != nullptr) {
       RegCloseKey(key);
       --key_depth_;

@@ -1,5 +1,7 @@
 #include "remover/folder_guard.h"
 
+#include <stdint.h>
+
 #include "common/text.h"
 #include "remover/path_forms.h"
 #include "remover/system_folders.h"
@@ -41,6 +43,22 @@ bool CutLastPart(char* path) {
   return true;
 }
 
+// Identity of a folder by its normalised full path, where the system gives
+// none by handle: two FNV-1a hashes of the text.
+FolderId TextId(const char* normalised) {
+  FolderId id;
+  id.volume = 0xFFFFFFFFu;
+  uint32_t a = 2166136261u;
+  uint32_t b = 84696351u;
+  for (const char* p = normalised; *p != '\0'; ++p) {
+    a = (a ^ static_cast<unsigned char>(*p)) * 16777619u;
+    b = (b ^ static_cast<unsigned char>(*p)) * 16777619u;
+  }
+  id.index_high = a;
+  id.index_low = b;
+  return id;
+}
+
 }  // namespace
 
 void GuardedFolder::Close() {
@@ -73,6 +91,9 @@ void FolderGuard::AddArea(const char* path, int kind, const char* reason) {
 }
 
 void FolderGuard::Collect(HWND owner, HKEY windows_key) {
+  // The Windows 95 family opens no folder as a file and knows no links or
+  // junctions: there the form and the text of the full path decide.
+  by_identity_ = (GetVersion() & 0x80000000u) == 0;
   text_.Clear();
   area_count_ = 0;
   emptied_count_ = 0;
@@ -87,7 +108,12 @@ void FolderGuard::Collect(HWND owner, HKEY windows_key) {
 }
 
 void FolderGuard::Reserve(const char* folder, const char* reason) {
-  AddArea(folder, kReserved, reason);
+  if (by_identity_) {
+    AddArea(folder, kReserved, reason);
+    return;
+  }
+  char full[MAX_PATH];
+  if (FullLongPath(folder, full)) text_.Add(full, ProtectedFolders::kTree);
 }
 
 bool FolderGuard::Admit(const char* folder, GuardedFolder* held, const char** reason) const {
@@ -100,6 +126,16 @@ bool FolderGuard::Admit(const char* folder, GuardedFolder* held, const char** re
   if (!FullLongPath(folder, full) || text_.Covers(full)) {
     *reason = "it is a system or user folder by its name";
     return false;
+  }
+  if (!by_identity_) {
+    char normalised[MAX_PATH];
+    if (!NormaliseFolderPath(full, normalised, sizeof normalised)) {
+      *reason = "it is a system or user folder by its name";
+      return false;
+    }
+    held->id = TextId(normalised);
+    zt::CopyText(held->path, folder);
+    return true;
   }
   held->handle = OpenFolder(folder, false);
   DWORD attributes = 0;
@@ -153,6 +189,7 @@ bool FolderGuard::Admit(const char* folder, GuardedFolder* held, const char** re
 }
 
 bool FolderGuard::Recheck(const GuardedFolder& held, const char** reason) const {
+  if (!by_identity_) return true;
   FolderId id;
   DWORD attributes = 0;
   if (held.handle == INVALID_HANDLE_VALUE || !ReadFolderId(held.handle, &id, &attributes) ||

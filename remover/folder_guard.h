@@ -4,7 +4,9 @@
 // passes it, it opens as a folder that is not a link and lies below no link,
 // and by identity (volume serial number and file index) it is not, does not
 // hold and does not lie in a protected area. Right before the emptying the
-// same checks run again against the handle held since the decision.
+// same checks run again against the handle held since the decision. On the
+// Windows 95 family, which opens no folder as a file and has no links, the
+// form and the text checks decide.
 #ifndef ZEMTAR_REMOVER_FOLDER_GUARD_H_
 #define ZEMTAR_REMOVER_FOLDER_GUARD_H_
 
@@ -71,6 +73,7 @@ class FolderGuard {
   int area_count_ = 0;
   FolderId profiles_root_;
   bool has_profiles_root_ = false;
+  bool by_identity_ = true;  // false on the Windows 95 family
   FolderId emptied_[8] = {};
   int emptied_count_ = 0;
 };
