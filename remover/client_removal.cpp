@@ -1,8 +1,9 @@
 // Removal of the client: its folders, autostart values, setting keys,
 // uninstall entry and shortcuts; and the folder helpers both products use.
+#include "common/run_log.h"
 #include "common/text.h"
+#include "remover/registry_links.h"
 #include "remover/remover_app.h"
-#include "remover/system_folders.h"
 
 const char kMarkerFileName[] = "This folder may be deleted.gid";
 
@@ -37,11 +38,13 @@ void DeleteLink(const char* group, const char* format) {
 void DeleteProductSubkey(HKEY product_key, const char* name) {
   if (product_key == nullptr) return;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(product_key, name, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-    RegDeleteKeyA(key, "CurrentVersion");
+  // Links are deleted as links, never followed.
+  if (RegOpenKeyExA(product_key, name, NoFollowOption(), KEY_ALL_ACCESS, &key) ==
+      ERROR_SUCCESS) {
+    if (!IsLinkKey(key)) DeleteKeyNoFollow(key, "CurrentVersion");
     RegCloseKey(key);
   }
-  RegDeleteKeyA(product_key, name);
+  DeleteKeyNoFollow(product_key, name);
 }
 
 }  // namespace
@@ -76,25 +79,25 @@ void WriteMarkerFile(const char* folder) {
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }
 
-void EmptyInstallationFolder(RemoverApp& app, const char* folder, bool write_marker) {
-  // The folder comes from a registry value: one that names a system area is
-  // never emptied, whatever the value says.
-  if (IsSystemFolder(app.dialog, app.machine_windows_key, folder)) return;
-  app.deletion_list.DeleteFolderContents(folder);
-  if (write_marker) WriteMarkerFile(folder);
-}
-
 void RemoveClientFiles(RemoverApp& app, const RemovalRun& run) {
   if (!run.remove_client) return;
-  char folder[MAX_PATH];
+  char data[MAX_PATH];
+  char root[MAX_PATH];
+  bool has_root = ReadFolderValue(app.machine_client_key, "RootDir", root);
   // A data folder inside the installation folder is emptied here and removed
-  // with the installation folder's contents next.
-  if (ReadFolderValue(app.machine_client_key, "DataDir", folder)) {
-    EmptyInstallationFolder(app, folder, false);
+  // with the installation folder's contents next. One that holds the
+  // installation folder holds more than the client's data.
+  if (ReadFolderValue(app.machine_client_key, "DataDir", data)) {
+    GuardedFolder held;
+    if (AdmitFolder(app, data, &held)) {
+      if (has_root && FolderGuard::HoldsFolder(held, root)) {
+        zt::LogLine("Left untouched: \"%s\" (it holds the installation folder)", data);
+      } else {
+        EmptyGuardedFolder(app, &held, false);
+      }
+    }
   }
-  if (ReadFolderValue(app.machine_client_key, "RootDir", folder)) {
-    EmptyInstallationFolder(app, folder, true);
-  }
+  if (has_root) EmptyInstallationFolder(app, root, true);
   if (run.machine_run_key != nullptr) RegDeleteValueA(run.machine_run_key, "Zemtar");
   if (run.user_run_key != nullptr) RegDeleteValueA(run.user_run_key, "Zemtar");
   app.deletion_list.DeleteKeySubtree(app.machine_client_key);

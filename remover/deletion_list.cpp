@@ -1,6 +1,9 @@
 #include "remover/deletion_list.h"
 
+#include "common/run_log.h"
 #include "common/text.h"
+#include "remover/path_forms.h"
+#include "remover/registry_links.h"
 
 namespace {
 
@@ -66,21 +69,37 @@ void DeletionList::ListFolderTree(const char* parent, const char* name) {
   HANDLE search = FindFirstFileA(pattern, &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
+    // A name the file system cannot give in code page 1252 comes back
+    // through best fit ("a\..\..\Users", "??"); acting on that text would
+    // reach some other item, even outside the tree. Its short name is
+    // exact; without one the item stays, and so do the folders above it.
+    // The real "." and ".." (this folder and its parent) have no short name.
+    const char* name = found.cFileName;
+    bool dots = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+    if (dots && found.cAlternateFileName[0] == '\0') continue;
+    if (!IsUsableListedName(name)) {
+      if (!IsUsableListedName(found.cAlternateFileName)) {
+        zt::LogLine("Left in place: \"%s\\%s%s%s\" (its name cannot be used and it has no short "
+                    "name)",
+                    base_folder_, prefix, prefix[0] != '\0' ? "\\" : "", name);
+        continue;
+      }
+      name = found.cAlternateFileName;
+    }
     char mark = 'F';
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      // ".", ".." and every other dot folder stay with their contents.
-      if (found.cFileName[0] == '.') continue;
+      // Every other dot folder stays with its contents.
+      if (name[0] == '.') continue;
       // A junction or symbolic link is removed as the link itself; what it
       // points to is never listed.
       if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        ListFolderTree(prefix, found.cFileName);
+        ListFolderTree(prefix, name);
       }
       mark = 'D';
     }
     if (count_ >= kCap) break;
     char text[MAX_PATH];
-    if (zt::FormatText(text, "%c%s%s%s", mark, prefix, prefix[0] != '\0' ? "\\" : "",
-                       found.cFileName)) {
+    if (zt::FormatText(text, "%c%s%s%s", mark, prefix, prefix[0] != '\0' ? "\\" : "", name)) {
       Append(text);
     }
   } while (FindNextFileA(search, &found));
@@ -110,9 +129,22 @@ void DeletionList::ListKeyTree(HKEY parent, const char* name) {
   if (name != nullptr) {
     // Below the deepest level a subkey is only listed for deletion.
     if (key_depth_ >= kMaxKeyDepth) return;
-    if (RegOpenKeyExA(parent, name, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(parent, name, NoFollowOption(), KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+      return;
+    }
     ++key_depth_;
   } else if (parent == nullptr) {
+    return;
+  }
+  // A registry link is deleted as the link; what it points to is never
+  // listed.
+  if (IsLinkKey(key)) {
+    zt::LogLine("Registry link \"%s\" not followed; only the link itself is deleted",
+                name != nullptr ? name : "the settings key");
+    if (name != nullptr) {
+      RegCloseKey(key);
+      --key_depth_;
+    }
     return;
   }
 
@@ -161,14 +193,19 @@ void DeletionList::ReplayKeyList(HKEY key) {
     const char* text = entries_[position_++];
     switch (text[0]) {
       case '-':
-        RegDeleteKeyA(key, text + 1);
+        DeleteKeyNoFollow(key, text + 1);
         break;
       case '>': {
-        HKEY subkey;
-        if (RegOpenKeyExA(key, text + 1, 0, KEY_ALL_ACCESS, &subkey) == ERROR_SUCCESS) {
+        // Opened as a link when it has become one since the listing; its
+        // steps are then skipped.
+        HKEY subkey = nullptr;
+        if (RegOpenKeyExA(key, text + 1, NoFollowOption(), KEY_ALL_ACCESS, &subkey) ==
+                ERROR_SUCCESS &&
+            !IsLinkKey(subkey)) {
           ReplayKeyList(subkey);
           RegCloseKey(subkey);
         } else {
+          if (subkey != nullptr) RegCloseKey(subkey);
           // The steps listed for that subkey must not reach this key.
           SkipSubkeySteps();
         }

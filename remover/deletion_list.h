@@ -31,10 +31,13 @@ class DeletionList {
   // Deletes every file and folder below |folder|, deepest first; |folder|
   // itself stays. A folder whose name begins with "." is left with everything
   // in it, and a folder that is a link (reparse point) is removed as a link
-  // without touching what it points to.
+  // without touching what it points to. An item whose listed name is not a
+  // usable name (best-fit conversion) is reached by its short name, or left
+  // in place, with a line in the run log, when it has none.
   void DeleteFolderContents(const char* folder);
   // Deletes every subkey of |key| at every depth, deepest first; |key| and
-  // its values stay. A null key does nothing.
+  // its values stay. A null key does nothing. Subkeys are opened and deleted
+  // without following registry links: a link is deleted as the link.
   void DeleteKeySubtree(HKEY key);
 
   // The two passes, public for the tests.

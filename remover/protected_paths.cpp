@@ -30,6 +30,17 @@ bool IsBelow(const char* inner, const char* outer) {
   return inner[n] == '\\';
 }
 
+// Number of parts that |inner| has below |outer| (both normalised); 0 when
+// it does not lie below it.
+int PartsBelow(const char* inner, const char* outer) {
+  if (!IsBelow(inner, outer)) return 0;
+  int parts = 0;
+  for (const char* p = inner + zt::TextLength(outer); *p != '\0'; ++p) {
+    if (*p == '\\') ++parts;
+  }
+  return parts;
+}
+
 }  // namespace
 
 bool NormaliseFolderPath(const char* path, char* out, size_t capacity) {
@@ -87,14 +98,15 @@ bool IsRootPath(const char* normalised) {
   return n == 2 && normalised[1] == ':';  // "C:"
 }
 
-void ProtectedFolders::Add(const char* full_path) {
+void ProtectedFolders::Add(const char* full_path, Kind kind) {
   if (full_path == nullptr || full_path[0] == '\0' || count_ >= kMaxFolders) return;
   char normalised[kPathSize];
   if (!NormaliseFolderPath(full_path, normalised, sizeof normalised)) return;
   if (IsRootPath(normalised)) return;
   for (int i = 0; i < count_; ++i) {
-    if (zt::CompareNoCase(folders_[i], normalised) == 0) return;
+    if (kinds_[i] == kind && zt::CompareNoCase(folders_[i], normalised) == 0) return;
   }
+  kinds_[count_] = kind;
   zt::CopyText(folders_[count_++], normalised);
 }
 
@@ -116,12 +128,11 @@ bool ProtectedFolders::Covers(const char* full_path) const {
     if (zt::CompareNoCase(folders_[i], normalised) == 0 || IsBelow(folders_[i], normalised)) {
       return true;
     }
+    if (kinds_[i] == kTree && IsBelow(normalised, folders_[i])) return true;
+    if (kinds_[i] == kProfile && PartsBelow(normalised, folders_[i]) == 1) return true;
   }
-  if (profiles_root_[0] != '\0' && IsBelow(normalised, profiles_root_)) {
-    // A folder directly in the profiles root is a profile.
-    const char* rest = normalised + zt::TextLength(profiles_root_) + 1;
-    while (*rest != '\0' && *rest != '\\') ++rest;
-    if (*rest == '\0') return true;
-  }
-  return false;
+  // A folder directly in the profiles root is a profile; one directly inside
+  // a profile belongs to that user (Downloads, OneDrive, ...).
+  int depth = profiles_root_[0] != '\0' ? PartsBelow(normalised, profiles_root_) : 0;
+  return depth == 1 || depth == 2;
 }

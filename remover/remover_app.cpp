@@ -1,5 +1,6 @@
 #include "remover/remover_app.h"
 
+#include "remover/registry_links.h"
 #include "resources/resource_ids.h"
 
 RemoverApp* g_remover = nullptr;
@@ -13,6 +14,14 @@ HKEY OpenFullAccess(HKEY parent, const char* subkey) {
   if (parent == nullptr) return nullptr;
   HKEY key = nullptr;
   if (RegOpenKeyExA(parent, subkey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return nullptr;
+  return key;
+}
+
+// The same for the product keys that the removal walks and deletes: opened
+// without following registry links (see OpenKeyNoFollow).
+HKEY OpenProductKey(HKEY parent, const char* subkey) {
+  HKEY key = nullptr;
+  if (OpenKeyNoFollow(parent, subkey, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return nullptr;
   return key;
 }
 
@@ -92,22 +101,22 @@ void RemoverApp::InitialiseDialog(HWND window) {
 void RemoverApp::OpenKeys() {
   HKEY software = OpenFullAccess(HKEY_LOCAL_MACHINE, "SOFTWARE");
   if (software != nullptr) {
-    machine_product_key = OpenFullAccess(software, "ZEMTAR");
+    machine_product_key = OpenProductKey(software, "ZEMTAR");
     machine_windows_key = OpenFullAccess(software, "Microsoft\\Windows\\CurrentVersion");
     RegCloseKey(software);
   }
   if (machine_product_key != nullptr) {
-    machine_client_key = OpenFullAccess(machine_product_key, "Client\\CurrentVersion");
-    machine_server_key = OpenFullAccess(machine_product_key, "Server\\CurrentVersion");
+    machine_client_key = OpenProductKey(machine_product_key, "Client\\CurrentVersion");
+    machine_server_key = OpenProductKey(machine_product_key, "Server\\CurrentVersion");
   }
   software = OpenFullAccess(HKEY_CURRENT_USER, "SOFTWARE");
   if (software != nullptr) {
-    user_product_key = OpenFullAccess(software, "ZEMTAR");
+    user_product_key = OpenProductKey(software, "ZEMTAR");
     user_windows_key = OpenFullAccess(software, "Microsoft\\Windows\\CurrentVersion");
     RegCloseKey(software);
   }
   if (user_product_key != nullptr) {
-    user_client_key = OpenFullAccess(user_product_key, "Client\\CurrentVersion");
+    user_client_key = OpenProductKey(user_product_key, "Client\\CurrentVersion");
   }
 }
 
@@ -171,6 +180,7 @@ void RemoverApp::RunPhases(RemovalRun& run) {
   run.machine_run_key = OpenFullAccess(machine_windows_key, "Run");
   run.user_run_key = OpenFullAccess(user_windows_key, "Run");
   run.uninstall_key = OpenFullAccess(machine_windows_key, "Uninstall");
+  PrepareFolderGuard(*this, run);
   if (run.remove_servers) RemoveServerFiles(*this, run);
   if (run.remove_client) RemoveClientFiles(*this, run);
   // Runs whatever the selections: one of its shortcuts belongs to neither.

@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include "remover/deletion_list.h"
+#include "remover/folder_guard.h"
 #include "remover/service_library.h"
 
 // One row of the built-in language table: ten texts in code page 1252.
@@ -102,6 +103,8 @@ class RemoverApp {
   // Set by the server phase when the servers' services could not be removed
   // because their service-control library could not be loaded or opened.
   bool service_library_failed = false;
+  // Decides which folders a run may empty; gathered at the start of each run.
+  FolderGuard folder_guard;
 };
 
 // The one RemoverApp, reached by the dialog procedure.
@@ -117,9 +120,20 @@ extern const char kMarkerFileName[];
 bool ReadFolderValue(HKEY key, const char* name, char* folder);
 // Creates (or empties) the marker file in |folder|; failures are ignored.
 void WriteMarkerFile(const char* folder);
-// Empties |folder| and, when asked, leaves the marker file in it; a folder
-// that is a system area (drive root, Windows, Program Files, profiles, shell
-// folders) is left untouched and gets no marker.
+// Gathers the protected folders for a run and reserves the folders of a
+// product that stays installed.
+void PrepareFolderGuard(RemoverApp& app, const RemovalRun& run);
+// True when |folder| may be emptied, then held in |held|; otherwise the
+// reason is written to the run log and the folder is left untouched.
+bool AdmitFolder(RemoverApp& app, const char* folder, GuardedFolder* held);
+// Checks the held folder once more, empties it (once per run) and, when
+// asked, leaves the marker file in it; releases the hold.
+void EmptyGuardedFolder(RemoverApp& app, GuardedFolder* held, bool write_marker);
+// AdmitFolder, then EmptyGuardedFolder: a folder that is, holds or lies in a
+// protected area (drive root, the Windows tree, Program Files, profiles and
+// the folders directly in them, shell folders, recycle bins, the folders of
+// a product that stays), is reached through a link or is not named by a
+// plain drive or share path is left untouched and gets no marker.
 void EmptyInstallationFolder(RemoverApp& app, const char* folder, bool write_marker);
 
 // Removal phases, in the order RunRemoval calls them.

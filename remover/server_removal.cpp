@@ -21,6 +21,9 @@ void RemoveServerFiles(RemoverApp& app, const RemovalRun& run) {
   if (!run.remove_servers) return;
   char folder[MAX_PATH];
   if (!ReadFolderValue(app.machine_server_key, "RootDir", folder)) return;
+  // Decided now and held until it is emptied, when it is checked again.
+  GuardedFolder held;
+  bool admitted = AdmitFolder(app, folder, &held);
 
   // Services exist only on the Windows NT family.
   bool services = run.platform >= VER_PLATFORM_WIN32_NT;
@@ -51,7 +54,7 @@ void RemoveServerFiles(RemoverApp& app, const RemovalRun& run) {
   // library's own file goes with the rest.
   app.service_library.Unload();
 
-  EmptyInstallationFolder(app, folder, true);
+  if (admitted) EmptyGuardedFolder(app, &held, true);
   app.deletion_list.DeleteKeySubtree(app.machine_server_key);
   if (run.uninstall_key != nullptr) RegDeleteKeyA(run.uninstall_key, "Zemtar Server");
 }

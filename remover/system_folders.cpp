@@ -7,6 +7,9 @@
 
 namespace {
 
+const char* const kProfileListValues[] = {"Public", "Default", "AllUsersProfile"};
+const char* const kRecycleBinNames[] = {"$Recycle.Bin", "RECYCLER", "RECYCLED"};
+
 // Shell folders whose contents belong to the user or to Windows.
 const int kSpecialFolders[] = {
     CSIDL_DESKTOP,             CSIDL_DESKTOPDIRECTORY,   CSIDL_COMMON_DESKTOPDIRECTORY,
@@ -45,9 +48,8 @@ typedef DWORD(WINAPI* GetLongPathNameFn)(LPCSTR, LPSTR, DWORD);
 typedef UINT(WINAPI* GetSystemWow64DirectoryFn)(LPSTR, UINT);
 typedef BOOL(WINAPI* GetProfilesDirectoryFn)(LPSTR, LPDWORD);
 
-// Full, long form of |path| into |out| (MAX_PATH). Short (8.3) names and
-// "." or ".." parts would otherwise hide a system folder. False when the
-// path has no usable full form.
+}  // namespace
+
 bool FullLongPath(const char* path, char* out) {
   char full[MAX_PATH];
   DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
@@ -62,9 +64,73 @@ bool FullLongPath(const char* path, char* out) {
   return zt::CopyText(out, MAX_PATH, full);
 }
 
-void AddFolder(ProtectedFolders* folders, const char* path) {
+namespace {
+
+void AddFolder(ProtectedFolders* folders, const char* path,
+               ProtectedFolders::Kind kind = ProtectedFolders::kFolder) {
   char full[MAX_PATH];
-  if (path[0] != '\0' && FullLongPath(path, full)) folders->Add(full);
+  if (path[0] != '\0' && FullLongPath(path, full)) folders->Add(full, kind);
+}
+
+// A path value of |key| into |path| (MAX_PATH bytes); an expandable one is
+// expanded. False when missing, of another type or too long.
+bool ReadPathValue(HKEY key, const char* name, char* path) {
+  char text[MAX_PATH];
+  DWORD type = 0;
+  DWORD size = sizeof text - 1;
+  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) !=
+          ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    return false;
+  }
+  text[size] = '\0';
+  if (type == REG_SZ) return zt::CopyText(path, MAX_PATH, text);
+  DWORD n = ExpandEnvironmentStringsA(text, path, MAX_PATH);
+  return n != 0 && n <= MAX_PATH;
+}
+
+// Every profile the machine lists, and its Public and Default profiles.
+void AddListedProfiles(ProtectedFolders* folders) {
+  HKEY list = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", 0, KEY_READ,
+                    &list) != ERROR_SUCCESS) {
+    return;
+  }
+  char path[MAX_PATH];
+  for (const char* name : kProfileListValues) {
+    if (ReadPathValue(list, name, path)) AddFolder(folders, path, ProtectedFolders::kProfile);
+  }
+  char sid[MAX_PATH];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = sizeof sid;
+    if (RegEnumKeyExA(list, index, sid, &length, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS) {
+      break;
+    }
+    HKEY profile = nullptr;
+    if (RegOpenKeyExA(list, sid, 0, KEY_READ, &profile) != ERROR_SUCCESS) continue;
+    if (ReadPathValue(profile, "ProfileImagePath", path)) {
+      AddFolder(folders, path, ProtectedFolders::kProfile);
+    }
+    RegCloseKey(profile);
+  }
+  RegCloseKey(list);
+}
+
+// The recycle bin folders of every drive (each Windows family has its own
+// name for them).
+void AddRecycleBins(ProtectedFolders* folders) {
+  DWORD drives = GetLogicalDrives();
+  for (int letter = 0; letter < 26; ++letter) {
+    if (!(drives & (1u << letter))) continue;
+    for (const char* name : kRecycleBinNames) {
+      char path[16];
+      if (zt::FormatText(path, "%c:\\%s", 'A' + letter, name)) {
+        folders->Add(path, ProtectedFolders::kTree);
+      }
+    }
+  }
 }
 
 bool SpecialFolderPath(HWND owner, int csidl, char* path) {
@@ -122,30 +188,28 @@ void FindProfilesRoot(HWND owner, char* root) {
 
 }  // namespace
 
-bool IsSystemFolder(HWND owner, HKEY windows_key, const char* folder) {
-  char target[MAX_PATH];
-  if (!FullLongPath(folder, target)) return true;
-
-  ProtectedFolders protected_folders;
-  ProtectedFolders* folders = &protected_folders;
-
+void CollectSystemFolders(HWND owner, HKEY windows_key, ProtectedFolders* folders) {
   char path[MAX_PATH];
   UINT n = GetWindowsDirectoryA(path, sizeof path);
   if (n != 0 && n < sizeof path) {
-    AddFolder(folders, path);
+    // Nothing in the Windows tree belongs to an installation.
+    AddFolder(folders, path, ProtectedFolders::kTree);
     // The 64-bit system folder as a 32-bit program on 64-bit Windows sees it.
-    if (zt::AppendText(path, "\\Sysnative")) AddFolder(folders, path);
+    if (zt::AppendText(path, "\\Sysnative")) AddFolder(folders, path, ProtectedFolders::kTree);
   }
   n = GetSystemDirectoryA(path, sizeof path);
-  if (n != 0 && n < sizeof path) AddFolder(folders, path);
+  if (n != 0 && n < sizeof path) AddFolder(folders, path, ProtectedFolders::kTree);
   GetSystemWow64DirectoryFn get_wow64 = reinterpret_cast<GetSystemWow64DirectoryFn>(
       GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetSystemWow64DirectoryA"));
   if (get_wow64 != nullptr) {
     n = get_wow64(path, sizeof path);
-    if (n != 0 && n < sizeof path) AddFolder(folders, path);
+    if (n != 0 && n < sizeof path) AddFolder(folders, path, ProtectedFolders::kTree);
   }
   for (int csidl : kSpecialFolders) {
     if (SpecialFolderPath(owner, csidl, path)) AddFolder(folders, path);
+  }
+  if (SpecialFolderPath(owner, CSIDL_PROFILE, path)) {
+    AddFolder(folders, path, ProtectedFolders::kProfile);
   }
   for (const char* variable : kEnvironmentFolders) {
     DWORD size = ExpandEnvironmentStringsA(variable, path, sizeof path);
@@ -156,25 +220,22 @@ bool IsSystemFolder(HWND owner, HKEY windows_key, const char* folder) {
   }
   if (windows_key != nullptr) {
     for (const char* name : kWindowsKeyFolders) {
-      DWORD type = 0;
-      DWORD size = sizeof path - 1;
-      if (RegQueryValueExA(windows_key, name, nullptr, &type, reinterpret_cast<BYTE*>(path),
-                           &size) == ERROR_SUCCESS &&
-          (type == REG_SZ || type == REG_EXPAND_SZ)) {
-        path[size] = '\0';
-        char expanded[MAX_PATH];
-        if (type == REG_SZ) {
-          AddFolder(folders, path);
-        } else if (ExpandEnvironmentStringsA(path, expanded, sizeof expanded) - 1 <
-                   sizeof expanded - 1) {
-          AddFolder(folders, expanded);
-        }
-      }
+      if (ReadPathValue(windows_key, name, path)) AddFolder(folders, path);
     }
   }
+  AddListedProfiles(folders);
+  AddRecycleBins(folders);
   char root[MAX_PATH];
   FindProfilesRoot(owner, root);
   if (root[0] != '\0' && FullLongPath(root, path)) folders->AddProfilesRoot(path);
+}
 
-  return folders->Covers(target);
+bool IsSystemFolder(HWND owner, HKEY windows_key, const char* folder) {
+  char target[MAX_PATH];
+  if (!FullLongPath(folder, target)) return true;
+  ProtectedFolders* folders = new ProtectedFolders;
+  CollectSystemFolders(owner, windows_key, folders);
+  bool covered = folders->Covers(target);
+  delete folders;
+  return covered;
 }

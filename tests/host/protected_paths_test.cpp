@@ -74,10 +74,35 @@ TEST(ProtectedPaths, CoversFoldersTheirHoldersAndProfiles) {
       {"C:\\Users\\root\\AppData\\Roaming\\Zemtar", false},
       {"C:\\Users", true},                          // the profiles root
       {"C:\\Users\\someone", true},                 // a profile
-      {"C:\\Users\\someone\\Zemtar", false},
+      {"C:\\Users\\someone\\Zemtar", true},         // directly inside a profile
+      {"C:\\Users\\someone\\Downloads", true},
+      {"C:\\Users\\someone\\AppData\\Zemtar", false},
       {"C:\\Program Files", true},
       {"C:\\Program Files\\Zemtar", false},
       {"C:\\Program Files Zemtar", false},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(c.covered, folders.Covers(c.folder)) << c.folder;
+}
+
+TEST(ProtectedPaths, TreesAndProfilesProtectWhatLiesInThem) {
+  ProtectedFolders folders;
+  folders.Add("C:\\Windows", ProtectedFolders::kTree);
+  folders.Add("D:\\$Recycle.Bin", ProtectedFolders::kTree);
+  folders.Add("E:\\Home\\ann", ProtectedFolders::kProfile);
+  struct Case {
+    const char* folder;
+    bool covered;
+  } const kCases[] = {
+      {"C:\\Windows\\Temp\\Zemtar", true},
+      {"c:\\windows\\system32\\drivers", true},
+      {"C:\\Windows2\\Zemtar", false},
+      {"D:\\$Recycle.Bin\\S-1-5-21\\$R0001", true},
+      {"D:\\Zemtar", false},
+      {"E:\\Home", true},                     // holds a profile
+      {"E:\\Home\\ann", true},                // the profile
+      {"E:\\Home\\ann\\OneDrive", true},      // directly inside it
+      {"E:\\Home\\ann\\Apps\\Zemtar", false},
+      {"E:\\Home\\bob", false},               // not listed as a profile
   };
   for (const Case& c : kCases) EXPECT_EQ(c.covered, folders.Covers(c.folder)) << c.folder;
 }

@@ -180,6 +180,72 @@ TEST(FolderListing, LinkedFolderIsRemovedAsALinkNotFollowed) {
   remover_test::RunHostShell("rm -f '" + remover_test::UnixPath(base) + "/linked'");
 }
 
+// Names that the ANSI find functions return through the best-fit table. They
+// are made with the wide functions, which Wine stores as UTF-8 names on the
+// host, as a user's program (or a host tool) would make them.
+struct HostNameCase {
+  const char* name;
+  std::wstring item;  // relative to the base folder; ends in "\\" for a folder
+};
+
+void PrintTo(const HostNameCase& c, std::ostream* out) { *out << c.name; }
+
+class BestFitNames : public ::testing::TestWithParam<HostNameCase> {};
+
+std::wstring Wide(const std::string& text) {
+  wchar_t wide[MAX_PATH * 2];
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide, MAX_PATH * 2);
+  return wide;
+}
+
+TEST_P(BestFitNames, ReachedByTheirShortNamesNeverOutsideTheTree) {
+  const HostNameCase& c = GetParam();
+  ScopedTempDir dir;
+  // The folder the names try to reach, beside the one being emptied.
+  std::string victim = dir.Join("victim");
+  MakeFile(victim + "\\keep.txt", "keep");
+  MakeFile(victim + "\\sub\\deep.txt", "deep");
+  std::string base = dir.Join("inst");
+  MakeFolders(base + "\\nest");
+  MakeFile(base + "\\zemtar.exe");
+  std::wstring item = Wide(base) + L"\\" + c.item;
+  if (item.back() == L'\\') {
+    item.pop_back();
+    ASSERT_TRUE(CreateDirectoryW(item.c_str(), nullptr)) << GetLastError();
+    item += L"\\inner.txt";
+  }
+  HANDLE file = CreateFileW(item.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file) << GetLastError();
+  CloseHandle(file);
+
+  DeletionList list;
+  for (const std::string& e : ListFolder(&list, base)) {
+    EXPECT_EQ(std::string::npos, e.find("..")) << e;
+    EXPECT_EQ(std::string::npos, e.find('?')) << e;
+  }
+  list.DeleteFolderContents(base.c_str());
+  EXPECT_EQ((std::vector<std::string>{"keep.txt", "sub\\", "sub\\deep.txt"}), TreeOf(victim));
+  EXPECT_EQ("keep", testing_support::ReadWholeFile(victim + "\\keep.txt"));
+  EXPECT_TRUE(TreeOf(base).empty()) << "the item went by its short name";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, BestFitNames,
+    ::testing::Values(
+        // Listed as "x\..\..\..\victim": three levels up from nest is dir.
+        HostNameCase{"FolderClimbingOut", L"nest\\x\xFF3C..\xFF3C..\xFF3C..\xFF3Cvictim\\"},
+        // Listed as "y\..\..\victim\keep.txt".
+        HostNameCase{"FileClimbingOut", L"y\xFF3C..\xFF3C..\xFF3Cvictim\xFF3Ckeep.txt"},
+        HostNameCase{"FullwidthSolidusAndColon", L"nest\\a\xFF0F..\xFF1A" L"b.txt"},
+        // Listed as "..", which would otherwise be taken for the parent.
+        HostNameCase{"FullwidthDots", L"nest\\\xFF0E\xFF0E\\"},
+        // Characters without a mapping come back as "?", a wildcard.
+        HostNameCase{"UnmappableFolder", L"\x65E5\x672C\\"},
+        HostNameCase{"UnmappableFile", L"nest\\\x30C7\x30FC\x30BF.txt"}),
+    [](const ::testing::TestParamInfo<HostNameCase>& info) {
+      return std::string(info.param.name);
+    });
+
 // ---------------------------------------------------------------- keys -----
 
 class KeyTree : public ::testing::Test {

@@ -80,6 +80,13 @@ std::vector<Kind> ProtectedKinds() {
       {"folder holding application data", Special(CSIDL_APPDATA) + "\\.."},
       {"folder holding the common start menu", Special(CSIDL_COMMON_STARTMENU) + "\\.."},
       {"long path prefix", "\\\\?\\" + WindowsFolder()},
+      {"inside the windows tree", WindowsFolder() + "\\Temp\\Zemtar"},
+      {"inside the system folder", SystemFolder() + "\\drivers"},
+      {"directly inside the own profile", profile + "\\Zemtar"},
+      {"directly inside the public profile", profiles + "\\Public\\Downloads"},
+      {"directly inside another profile", profiles + "\\someone\\OneDrive"},
+      {"recycle bin", "C:\\$Recycle.Bin"},
+      {"inside a recycle bin", "C:\\RECYCLER\\S-1-5-21\\Zemtar"},
   };
 }
 
@@ -98,7 +105,7 @@ TEST(SystemFolders, InstallationFoldersAreNot) {
       Special(CSIDL_PROGRAM_FILES) + "\\Zemtar\\",
       Special(CSIDL_COMMON_APPDATA) + "\\Zemtar",
       Special(CSIDL_APPDATA) + "\\Zemtar",
-      Special(CSIDL_PROFILE) + "\\Zemtar",
+      Special(CSIDL_APPDATA) + "\\Zemtar\\data",
       "C:\\Zemtar",
       "C:\\Program Files Zemtar",
   };
