@@ -37,10 +37,15 @@ set(SYSTEM_LIBS ole32 oleaut32 uuid shell32 shlwapi comdlg32 comctl32 gdi32 user
 # compress/uncompress; CRC tables built at first use; no C runtime start-up.
 set(ZLIBC_SOURCES ${ZLIB_CORE_SOURCES})
 list(FILTER ZLIBC_SOURCES EXCLUDE REGEX "/(gz[a-z]+|compress|uncompr)\\.c$")
-add_library(zlibc SHARED ${ZLIBC_SOURCES} ${MINIZIP_SOURCES}
+# minizip's reader is compiled through payload/zlibc_unzip.c, which adds an
+# index of the member names for unzLocateFile.
+set(ZLIBC_MINIZIP_SOURCES ${MINIZIP_SOURCES})
+list(FILTER ZLIBC_MINIZIP_SOURCES EXCLUDE REGEX "/unzip\\.c$")
+add_library(zlibc SHARED ${ZLIBC_SOURCES} ${ZLIBC_MINIZIP_SOURCES}
+            ${ZEMTAR_TOP}/payload/zlibc_unzip.c ${ZEMTAR_TOP}/payload/member_index.c
             ${ZEMTAR_TOP}/payload/zlibc_entry.c ${ZEMTAR_TOP}/payload/zlibc.def)
 set_target_properties(zlibc PROPERTIES PREFIX "" OUTPUT_NAME zlibc)
-target_include_directories(zlibc PRIVATE ${ZLIB_INCLUDE_DIRS})
+target_include_directories(zlibc PRIVATE ${ZLIB_INCLUDE_DIRS} ${ZEMTAR_TOP})
 target_compile_definitions(zlibc PRIVATE NOCRYPT NOUNCRYPT DYNAMIC_CRC_TABLE)
 target_compile_options(zlibc PRIVATE -Os -ffunction-sections -fdata-sections
                        -fno-asynchronous-unwind-tables -fno-ident -w)
