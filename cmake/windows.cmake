@@ -14,9 +14,13 @@ set(CMAKE_C_FLAGS_INIT "")
 set(CMAKE_BUILD_TYPE "" CACHE STRING "" FORCE)
 
 # Flags of the programs: small, no exceptions, no RTTI, ANSI, static runtime.
+# No -fdata-sections: with it mingw's GCC puts zero-filled globals (the
+# listing and text buffers) in .data, as bytes of the file; without it they go
+# to .bss, which saves 2 KiB of the stub against about 100 bytes of constants
+# that --gc-sections could otherwise drop.
 add_library(program_flags INTERFACE)
 target_compile_options(program_flags INTERFACE
-  -Os -ffunction-sections -fdata-sections -Wall -Wextra -Wno-unused-parameter
+  -Os -ffunction-sections -Wall -Wextra -Wno-unused-parameter
   -Wno-cast-function-type -Wno-missing-field-initializers
   $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
 target_compile_definitions(program_flags INTERFACE
@@ -58,6 +62,10 @@ endif()
 target_link_options(zlibc PRIVATE -nostartfiles -Wl,-e,${ZLIBC_ENTRY} -static-libgcc
                     -Wl,--gc-sections -Wl,--no-insert-timestamp -s)
 target_link_libraries(zlibc PRIVATE msvcrt kernel32 gcc)
+# mingw's GCC puts zero-filled variables in .data sections under
+# -fdata-sections; without it the CRC tables made at first use go to .bss
+# and cost no bytes in the file or the block (about 1.3 KiB of the block).
+set_source_files_properties(${ZLIB_SOURCE_DIR}/crc32.c PROPERTIES COMPILE_OPTIONS -fno-data-sections)
 
 # --- the embedded block: SZDD-compressed zlibc.dll with its length word and
 #     the SHA-256 digest of the expanded library ------------------------------
