@@ -215,7 +215,9 @@ TEST(LocateExtract, InstallerExtractsTheFirstOfEqualNamesInAnyCase) {
     EXPECT_EQ(c.data != nullptr, app.ExtractMember(nullptr, c.member, out.path().c_str(), "out.txt",
                                                    nullptr))
         << c.member;
-    if (c.data != nullptr) EXPECT_EQ(c.data, ReadWholeFile(out.Join("out.txt"))) << c.member;
+    if (c.data != nullptr) {
+      EXPECT_EQ(c.data, ReadWholeFile(out.Join("out.txt"))) << c.member;
+    }
   }
 }
 
