@@ -46,7 +46,7 @@ cmake --build build/bench-host --target zmtpack -j "$JOBS" >/dev/null
 zmtpack="$dist/zmtpack"
 cmake -S . -B build/bench-x64 -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-x86_64.cmake" \
   -DZEMTAR_DIST="$dist" -DZMTPACK="$zmtpack" -DZEMTAR_BENCH=ON >/dev/null
-cmake --build build/bench-x64 --target bench_all -j "$JOBS" >/dev/null
+cmake --build build/bench-x64 --target bench_all zlibc_reference -j "$JOBS" >/dev/null
 cmake -S . -B build/bench-i686 -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-i686.cmake" \
   -DZEMTAR_DIST="$dist" -DZMTPACK="$zmtpack" -DZEMTAR_BENCH=ON >/dev/null
 cmake --build build/bench-i686 --target zmtsetup_installer zlibc bench_extract bench_remove \
@@ -126,6 +126,9 @@ echo "bench: extraction" >&2
   'C:\\users\\root\\Temp\\zmtbench-extract' $RUNS "$(winpath "$results")" >/dev/null
 "\$W" "$x64/bench/bench_extract.exe" "$(winpath "$top/$x64/zlibc.dll")" "$(winpath "$top/$sample_zip")" \
   'C:\\users\\root\\Temp\\zmtbench-extract' $RUNS "$(winpath "$results")" sample >/dev/null
+# The same library with minizip's own lookup, which walks the directory.
+"\$W" "$x64/bench/bench_extract.exe" "$(winpath "$top/$x64/tests/payload/zlibc_reference.dll")" \
+  "$(winpath "$top/$work/big.zip")" 'C:\\users\\root\\Temp\\zmtbench-extract' $RUNS "$(winpath "$results")" walk >/dev/null
 /usr/bin/time -v "\$W" "$x64/bench/bench_extract.exe" "$(winpath "$top/$x64/zlibc.dll")" \
   "$(winpath "$top/$work/big.zip")" 'C:\\users\\root\\Temp\\zmtbench-extract' 1 >/dev/null 2>"$out/time-v-extract.txt"
 

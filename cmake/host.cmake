@@ -15,7 +15,7 @@ set(HOST_PURE_SOURCES ${ZEMTAR_TOP}/common/text.cpp)
 foreach(f payload/marker.cpp setup/command_line.cpp setup/escapes.cpp
           install/section_walk.cpp install/dest_name.cpp install/version_hex.cpp
           common/sha256.cpp remover/protected_paths.cpp remover/path_forms.cpp
-          setup/text_conversions.cpp)
+          setup/text_conversions.cpp payload/member_index.c)
   if(EXISTS ${ZEMTAR_TOP}/${f})
     list(APPEND HOST_PURE_SOURCES ${ZEMTAR_TOP}/${f})
   endif()

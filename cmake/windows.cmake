@@ -14,9 +14,13 @@ set(CMAKE_C_FLAGS_INIT "")
 set(CMAKE_BUILD_TYPE "" CACHE STRING "" FORCE)
 
 # Flags of the programs: small, no exceptions, no RTTI, ANSI, static runtime.
+# No -fdata-sections: with it mingw's GCC puts zero-filled globals (the
+# listing and text buffers) in .data, as bytes of the file; without it they go
+# to .bss, which saves 2 KiB of the stub against about 100 bytes of constants
+# that --gc-sections could otherwise drop.
 add_library(program_flags INTERFACE)
 target_compile_options(program_flags INTERFACE
-  -Os -ffunction-sections -fdata-sections -Wall -Wextra -Wno-unused-parameter
+  -Os -ffunction-sections -Wall -Wextra -Wno-unused-parameter
   -Wno-cast-function-type -Wno-missing-field-initializers
   $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
 target_compile_definitions(program_flags INTERFACE
@@ -37,10 +41,15 @@ set(SYSTEM_LIBS ole32 oleaut32 uuid shell32 shlwapi comdlg32 comctl32 gdi32 user
 # compress/uncompress; CRC tables built at first use; no C runtime start-up.
 set(ZLIBC_SOURCES ${ZLIB_CORE_SOURCES})
 list(FILTER ZLIBC_SOURCES EXCLUDE REGEX "/(gz[a-z]+|compress|uncompr)\\.c$")
-add_library(zlibc SHARED ${ZLIBC_SOURCES} ${MINIZIP_SOURCES}
+# minizip's reader is compiled through payload/zlibc_unzip.c, which adds an
+# index of the member names for unzLocateFile.
+set(ZLIBC_MINIZIP_SOURCES ${MINIZIP_SOURCES})
+list(FILTER ZLIBC_MINIZIP_SOURCES EXCLUDE REGEX "/unzip\\.c$")
+add_library(zlibc SHARED ${ZLIBC_SOURCES} ${ZLIBC_MINIZIP_SOURCES}
+            ${ZEMTAR_TOP}/payload/zlibc_unzip.c ${ZEMTAR_TOP}/payload/member_index.c
             ${ZEMTAR_TOP}/payload/zlibc_entry.c ${ZEMTAR_TOP}/payload/zlibc.def)
 set_target_properties(zlibc PROPERTIES PREFIX "" OUTPUT_NAME zlibc)
-target_include_directories(zlibc PRIVATE ${ZLIB_INCLUDE_DIRS})
+target_include_directories(zlibc PRIVATE ${ZLIB_INCLUDE_DIRS} ${ZEMTAR_TOP})
 target_compile_definitions(zlibc PRIVATE NOCRYPT NOUNCRYPT DYNAMIC_CRC_TABLE)
 target_compile_options(zlibc PRIVATE -Os -ffunction-sections -fdata-sections
                        -fno-asynchronous-unwind-tables -fno-ident -w)
@@ -53,6 +62,10 @@ endif()
 target_link_options(zlibc PRIVATE -nostartfiles -Wl,-e,${ZLIBC_ENTRY} -static-libgcc
                     -Wl,--gc-sections -Wl,--no-insert-timestamp -s)
 target_link_libraries(zlibc PRIVATE msvcrt kernel32 gcc)
+# mingw's GCC puts zero-filled variables in .data sections under
+# -fdata-sections; without it the CRC tables made at first use go to .bss
+# and cost no bytes in the file or the block (about 1.3 KiB of the block).
+set_source_files_properties(${ZLIB_SOURCE_DIR}/crc32.c PROPERTIES COMPILE_OPTIONS -fno-data-sections)
 
 # --- the embedded block: SZDD-compressed zlibc.dll with its length word and
 #     the SHA-256 digest of the expanded library ------------------------------

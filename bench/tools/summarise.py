@@ -53,7 +53,8 @@ def main():
     p("Figures: median (min–max) over the runs; times in ms.\n")
 
     # 1. Extraction.
-    for prefix, title in (("extract.", "the 3 MiB payload"), ("extract_sample.", "the sample payload")):
+    for prefix, title in (("extract.", "the 3 MiB payload"), ("extract_sample.", "the sample payload"),
+                          ("extract_walk.", "the 3 MiB payload, minizip's walking lookup")):
         e = named.get(prefix + "extract")
         if not e:
             continue
