@@ -26,22 +26,34 @@ std::string DosDevices() {
   return at == std::string::npos ? std::string() : c.substr(0, at) + "/dosdevices";
 }
 
+// Wine keeps each process's list of drives for up to a second, and names
+// the volume of a folder by the most specific drive that reaches it: until
+// the list is read again, a folder could be named by its old drive in one
+// call and by the new one in the next. Waiting past that second after every
+// change of the mappings makes the whole removal see one set of drives, as
+// Windows always does.
+void LetWineSeeTheDrives() { Sleep(1100); }
+
 // Maps drive |letter| to the Windows folder |folder| on the host, as SUBST
 // or a mapped network drive would; UnmapTestDrives takes them away again.
 bool MapDrive(char letter, const std::string& folder) {
   std::string link = DosDevices() + "/" + static_cast<char>(letter | 0x20) + ":";
-  return !DosDevices().empty() &&
-         RunHostShell("rm -f '" + link + "' && ln -s '" + UnixPath(folder) + "' '" + link + "'") ==
-             0;
+  bool mapped =
+      !DosDevices().empty() &&
+      RunHostShell("rm -f '" + link + "' && ln -s '" + UnixPath(folder) + "' '" + link + "'") == 0;
+  LetWineSeeTheDrives();
+  return mapped;
 }
 
 // \\localhost\C$ as a share of this machine's drive C: (Wine looks for
 // shares in dosdevices/unc).
 bool ShareDriveC() {
   std::string folder = DosDevices() + "/unc/localhost";
-  return !DosDevices().empty() &&
-         RunHostShell("mkdir -p '" + folder + "' && rm -f '" + folder + "/c$' && ln -s '" +
-                      UnixPath("C:\\") + "' '" + folder + "/c$'") == 0;
+  bool shared = !DosDevices().empty() &&
+                RunHostShell("mkdir -p '" + folder + "' && rm -f '" + folder + "/c$' && ln -s '" +
+                             UnixPath("C:\\") + "' '" + folder + "/c$'") == 0;
+  LetWineSeeTheDrives();
+  return shared;
 }
 
 void UnmapTestDrives() {
@@ -49,6 +61,7 @@ void UnmapTestDrives() {
   if (devices.empty()) return;
   RunHostShell("rm -f '" + devices + "/r:' '" + devices + "/s:' '" + devices + "/u:' && rm -rf '" +
                devices + "/unc'");
+  LetWineSeeTheDrives();
 }
 
 // The run log of this process, opened for one test and read back.
