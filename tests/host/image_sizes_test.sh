@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Build check: the shipping 32-bit images stay within their size limits.
 #   dist/stub/zmtsetup.exe (program image with the library block): 110,592 bytes
-#   dist/zmtremov.exe: 48 KiB (49,152 bytes)
+#   dist/zmtremov.exe: 52 KiB (53,248 bytes; 48 KiB until the uninstaller
+#   learnt to decide by folder identity, refuse registry links and run
+#   unattended with a log, which took it from 38,400 to 49,664 bytes)
 # Prints the figures, including the embedded library block (length word
 # before the SZDD magic), so a change that grows them shows at once.
 set -eu
@@ -15,7 +17,7 @@ check() {
   [ "$size" -le "$limit" ] || { echo "  over the limit by $((size - limit)) bytes"; status=1; }
 }
 check "$dist/stub/zmtsetup.exe" 110592
-check "$dist/zmtremov.exe" 49152
+check "$dist/zmtremov.exe" 53248
 python3 - "$dist/stub/zmtsetup.exe" <<'PY'
 import struct, sys
 data = open(sys.argv[1], 'rb').read()
