@@ -12,6 +12,8 @@ packages=(
   wine64 xvfb x11-apps imagemagick mscompress googletest
   zip unzip python3 liblnk-utils libminizip-dev zlib1g-dev libgtest-dev
 )
+# --i686-vm (make test-i686): the emulator and the builder of its guest.
+[ "${1:-}" = --i686-vm ] && packages+=(qemu-system-x86 mmdebstrap e2fsprogs)
 
 missing=()
 for p in "${packages[@]}"; do
