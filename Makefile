@@ -4,7 +4,7 @@ SHELL := /bin/bash
 TOP := $(CURDIR)
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build build-host build-i686 build-x64 test demo dist clean
+.PHONY: all setup build build-host build-i686 build-x64 test demo dist clean build-i686-tests test-i686
 .PHONY: build-fuzz fuzz
 
 all: build
@@ -44,6 +44,18 @@ fuzz: build-fuzz
 test: build
 	@tools/with-display.sh ctest --test-dir build --output-on-failure -j $(JOBS)
 
+# The shipping 32-bit programs run end to end, with the 32-bit test programs,
+# in an emulated x86 machine (tools/i686-vm/; see the README for the times).
+build-i686-tests: build-i686
+	@cmake -S . -B build/i686-tests -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(TOP)/cmake/toolchain-i686-tests.cmake \
+	  -DZMTPACK=$(TOP)/dist/zmtpack -DZEMTAR_DIST=$(TOP)/build/i686-tests/dist -DZEMTAR_UNDER_TEST=$(TOP)/dist >/dev/null
+	@cmake --build build/i686-tests -j $(JOBS)
+
+test-i686: build-i686-tests
+	@bash tools/setup.sh --i686-vm
+	@tools/i686-vm/image.sh
+	@tools/i686-vm/test.sh
+
 demo: build
 	@tools/demo.sh
 
@@ -53,4 +65,4 @@ dist: build-host
 	@tools/dist.sh
 
 clean:
-	rm -rf build/host build/fuzz build/i686 build/x64 build/wine build/CTestTestfile.cmake dist
+	rm -rf build/host build/fuzz build/i686 build/i686-tests build/x64 build/wine build/CTestTestfile.cmake dist

@@ -110,8 +110,11 @@ if(EXISTS ${ZEMTAR_TOP}/sample/CMakeLists.txt)
   add_subdirectory(${ZEMTAR_TOP}/sample ${CMAKE_CURRENT_BINARY_DIR}/sample)
 endif()
 
-# --- tests (64-bit build only: this kernel runs no 32-bit code) --------------
-if(ZEMTAR_TARGET_BITS EQUAL 64)
+# --- tests: the 64-bit build under wine64 here; the 32-bit test build
+#     (cmake/toolchain-i686-tests.cmake) in the emulated x86 machine ---------
+# The installer and uninstaller that the end-to-end tests drive.
+set(ZEMTAR_UNDER_TEST ${ZEMTAR_OUT} CACHE PATH "folder of the zmtsetup.exe and zmtremov.exe driven end to end")
+if(ZEMTAR_TARGET_BITS EQUAL 64 OR ZEMTAR_WIN_TESTS)
   add_subdirectory(${ZEMTAR_TOP}/tests/win ${CMAKE_CURRENT_BINARY_DIR}/tests)
 endif()
 

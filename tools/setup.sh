@@ -15,6 +15,8 @@ packages=(
   # fuzz targets: libFuzzer and the sanitizer runtimes (clang only recommends them)
   clang libfuzzer-14-dev libclang-rt-14-dev
 )
+# --i686-vm (make test-i686): the emulator and the builder of its guest.
+[ "${1:-}" = --i686-vm ] && packages+=(qemu-system-x86 mmdebstrap e2fsprogs)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,9 +3,10 @@
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX="${ZEMTAR_WINEPREFIX:-$top/build/wine}"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export WINEARCH=win64
-WINE64=/usr/lib/wine/wine64
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${ZEMTAR_WINEDLLOVERRIDES:+;$ZEMTAR_WINEDLLOVERRIDES}"
+export WINEARCH=${ZEMTAR_WINEARCH:-win64}
+# The emulated x86 machine (tools/i686-vm) names its 32-bit loader here.
+WINE64=${ZEMTAR_WINE:-/usr/lib/wine/wine64}
 WINESERVER=/usr/lib/wine/wineserver
 [ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 [ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver64

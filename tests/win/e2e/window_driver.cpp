@@ -39,20 +39,24 @@ std::string Narrow(const wchar_t* text) {
   return buffer;
 }
 
+struct WindowSearch {
+  DWORD pid;
+  std::vector<HWND> found;
+};
+
+// An EnumWindows callback: stdcall on 32-bit Windows, so a named function
+// rather than a lambda (whose conversion would be cdecl there).
+BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM param) {
+  WindowSearch* s = reinterpret_cast<WindowSearch*>(param);
+  if (ProcessOf(window) == s->pid && IsWindowVisible(window)) s->found.push_back(window);
+  return TRUE;
+}
+
 }  // namespace
 
 std::vector<HWND> TopLevelWindows(DWORD pid) {
-  struct Search {
-    DWORD pid;
-    std::vector<HWND> found;
-  } search{pid, {}};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        Search* s = reinterpret_cast<Search*>(param);
-        if (ProcessOf(window) == s->pid && IsWindowVisible(window)) s->found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  WindowSearch search{pid, {}};
+  EnumWindows(CollectVisibleWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

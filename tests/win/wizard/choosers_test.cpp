@@ -65,23 +65,26 @@ void WithDialog(HWND host, const std::function<void()>& call,
   driver.join();
 }
 
+struct ChildSearch {
+  const std::function<bool(HWND)>* match;
+  bool* found;
+};
+
+// An EnumChildWindows callback: stdcall on 32-bit Windows, so a named
+// function rather than a lambda (whose conversion would be cdecl there).
+BOOL CALLBACK MatchChild(HWND child, LPARAM param) {
+  ChildSearch* s = reinterpret_cast<ChildSearch*>(param);
+  if ((*s->match)(child)) *s->found = true;
+  return !*s->found;
+}
+
 // A dialog of this process other than |host| whose child |match|es.
 HWND WaitForChooser(HWND host, const std::function<bool(HWND)>& match) {
   return wd::WaitForWindow(GetCurrentProcessId(), [&](HWND window) {
     if (window == host || wd::ClassName(window) != "#32770") return false;
     bool found = false;
-    struct Search {
-      const std::function<bool(HWND)>* match;
-      bool* found;
-    } search{&match, &found};
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM param) -> BOOL {
-          Search* s = reinterpret_cast<Search*>(param);
-          if ((*s->match)(child)) *s->found = true;
-          return !*s->found;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ChildSearch search{&match, &found};
+    EnumChildWindows(window, MatchChild, reinterpret_cast<LPARAM>(&search));
     return found;
   });
 }
