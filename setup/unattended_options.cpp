@@ -76,7 +76,8 @@ bool ParseUnattendedOptions(const char* command_line, UnattendedOptions* options
   for (const char* cursor = command_line; zt::NextWord(&cursor, word, sizeof word, &cut);) {
     if (word[0] != '/') {
       if (StartsWithNoCase(word, "-Ini")) continue;
-      if (!stray) zt::CopyText(stray_word, word);
+      // An empty quoted word ("") is named as typed, so the refusal says what.
+      if (!stray) zt::CopyText(stray_word, word[0] != '\0' ? word : "\"\"");
       stray = true;
       continue;
     }

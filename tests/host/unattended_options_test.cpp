@@ -81,6 +81,9 @@ TEST(UnattendedOptions, WhatEachRunAccepts) {
       {"/LOG=C:\\l.txt /INI=C:\\x.ini", true, false, ""},
       // A silent run refuses them.
       {"/S C:\\Program Files\\Zemtar", false, true, "C:\\Program"},
+      // An empty quoted word is a stray word too, and named as typed (found
+      // by the fuzzer: the refusal named nothing).
+      {"/S \"\"", false, true, "\"\""},
       {"/S /DIR=C:\\Program Files", false, true, "Files"},
       {"/S /FOO", false, true, "/FOO"},
       {"/S /S", false, true, "/S"},
