@@ -89,11 +89,22 @@ Outcome RunWatched(const std::string& command, const std::string& folder = "",
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  std::string line = command;
-  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0,
-                      environment.empty() ? nullptr : &environment[0],
-                      folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
-    ADD_FAILURE() << "cannot start " << command;
+  // Wine's CreateProcess has been seen to fail once in a while on a loaded
+  // machine right after the previous installer ended; what is tested here is
+  // the installer, so a start that fails is tried again a few times.
+  bool started = false;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) Sleep(500);
+    std::string line = command;
+    started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0,
+                             environment.empty() ? nullptr : &environment[0],
+                             folder.empty() ? nullptr : folder.c_str(), &startup,
+                             &process) != FALSE;
+    if (!started) error = GetLastError();
+  }
+  if (!started) {
+    ADD_FAILURE() << "cannot start " << command << " (error " << error << ")";
     return run;
   }
   DWORD pid = process.dwProcessId;
