@@ -10,19 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/win/support/host_shell.h"
+
 class RemoverApp;
 
 namespace remover_test {
 
-// Unix path of a Windows path (Wine's wine_get_unix_file_name); empty when
-// not running under Wine.
-std::string UnixPath(const std::string& windows_path);
-// Runs "/bin/sh -c command" on the host and returns its exit code (-1 when it
-// could not be started).
-int RunHostShell(const std::string& command);
-// Makes a host symbolic link |link| (Windows path) pointing to |target| (a
-// path relative to the link's folder, or absolute on the host).
-bool MakeHostSymlink(const std::string& target, const std::string& link);
+// Host commands from Wine: Unix paths, shell commands, symbolic links.
+using testing_support::MakeHostSymlink;
+using testing_support::RunHostShell;
+using testing_support::UnixPath;
 
 // Folder of a stand-in zmtsvc.dll next to the test program: "zmtsvc" (all
 // eight entry points) or "zmtsvc_partial" (no set_service_info).
