@@ -103,18 +103,8 @@ bool WriteAndExpand(const char* scratch_path, HANDLE dest, const BYTE* block,
 }  // namespace
 
 bool FileMatchesDigest(HANDLE file, const unsigned char* digest) {
-  if (file == INVALID_HANDLE_VALUE || file == nullptr) return false;
-  if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
-  zt::Sha256 hash;
-  BYTE buffer[4096];
-  for (;;) {
-    DWORD read = 0;
-    if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr)) return false;
-    if (read == 0) break;
-    hash.Update(buffer, read);
-  }
   uint8_t actual[zt::kSha256Size];
-  hash.Final(actual);
+  if (!DigestOfFile(file, actual)) return false;
   for (size_t i = 0; i < zt::kSha256Size; ++i) {
     if (actual[i] != digest[i]) return false;
   }
