@@ -45,15 +45,19 @@ void SetTextFromKey(HWND dialog, int control_id, const char* key) {
   SetDlgItemTextA(dialog, control_id, g_app->Text(key));
 }
 
+// Sets the texts of the check boxes and the Advanced button, which do not
+// depend on the page.
+void ApplyOptionTexts(HWND dialog) {
+  SetTextFromKey(dialog, IDC_WIZ_INTRANET, "Intra");
+  SetTextFromKey(dialog, IDC_WIZ_ADVANCED, "Advanced");
+  SetTextFromKey(dialog, IDC_WIZ_DESKTOP, "DeskIcon");
+  SetTextFromKey(dialog, IDC_WIZ_AUTOSTART, "AutoStart");
+}
+
 // Sets the texts of the current page's group box, buttons and help; with
 // |all| also those of the check boxes and the Advanced button.
 void ApplyTexts(HWND dialog, bool all) {
-  if (all) {
-    SetTextFromKey(dialog, IDC_WIZ_INTRANET, "Intra");
-    SetTextFromKey(dialog, IDC_WIZ_ADVANCED, "Advanced");
-    SetTextFromKey(dialog, IDC_WIZ_DESKTOP, "DeskIcon");
-    SetTextFromKey(dialog, IDC_WIZ_AUTOSTART, "AutoStart");
-  }
+  if (all) ApplyOptionTexts(dialog);
   const PageTexts& texts = kPageTexts[g_app->wizard.page];
   SetTextFromKey(dialog, IDC_WIZ_GROUP, texts.group);
   SetTextFromKey(dialog, IDCANCEL, texts.back);
@@ -107,18 +111,27 @@ void OpenWizard(HWND dialog) {
 void PutInitialValues(HWND dialog) {
   SetupApp& app = *g_app;
   bool found = app.ProposeInitialValues(nullptr);
+  // The window is already shown: with drawing on, the list box would redraw
+  // itself and its scroll bar at every name added (several milliseconds each
+  // under Wine). It is drawn once, with its selection, when drawing resumes.
+  HWND list = GetDlgItem(dialog, IDC_WIZ_LANGUAGES);
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   for (int i = 0; i < kLanguageCount; ++i) {
-    SendDlgItemMessageA(dialog, IDC_WIZ_LANGUAGES, LB_ADDSTRING, 0,
-                        reinterpret_cast<LPARAM>(LanguageName(i)));
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LanguageName(i)));
   }
-  SendDlgItemMessageA(dialog, IDC_WIZ_LANGUAGES, LB_SELECTSTRING, static_cast<WPARAM>(-1),
-                      reinterpret_cast<LPARAM>(LanguageName(app.language_index)));
+  SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(-1),
+               reinterpret_cast<LPARAM>(LanguageName(app.language_index)));
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
 
   SetChecked(dialog, IDC_WIZ_INTRANET, found ? 1 : 0);
   SetChecked(dialog, IDC_WIZ_DESKTOP, 1);
   SetChecked(dialog, IDC_WIZ_AUTOSTART, 1);
   EnableConfigFileControls(dialog);
-  ApplyTexts(dialog, true);
+  // The page's own texts were set by ShowPage when the window opened, in the
+  // language still in force (a choice in the list is taken only from here
+  // on); only the page-independent ones are missing.
+  ApplyOptionTexts(dialog);
   SetDlgItemTextA(dialog, IDC_WIZ_INSTALL_DIR, app.install_folder);
   SetDlgItemTextA(dialog, IDC_WIZ_CONFIG_FILE, app.wizard.config_path);
   app.option_flags |= kOptionWizardFilled;
