@@ -5,7 +5,9 @@
 //       Time from CreateProcess to the program's first visible top-level
 //       window ("LABEL.first_window"), and with @wizard to the visible
 //       installer wizard (a window holding the installation-folder edit,
-//       "LABEL.wizard"). The program is then asked to close (SC_CLOSE) and
+//       "LABEL.wizard"), and to the wizard with its initial values in place
+//       (the folder edit filled and the six languages listed,
+//       "LABEL.wizard_ready"). The program is then asked to close (SC_CLOSE) and
 //       ended if it has not within 10 s. The programs take turns, round by
 //       round, after one unrecorded warm-up round.
 //   bench_launch work RUNS RESULTS EXE MODE
@@ -134,6 +136,24 @@ HWND VisibleWizard(DWORD pid) {
   return nullptr;
 }
 
+// The wizard of |pid| once its initial values are in place: its folder
+// edit holds a text and its language list all six names. The questions wait
+// at most 1 s for the wizard's thread, which answers between its messages.
+HWND ReadyWizard(DWORD pid) {
+  HWND wizard = VisibleWizard(pid);
+  if (wizard == nullptr) return nullptr;
+  DWORD_PTR length = 0, count = 0;
+  if (!SendMessageTimeoutA(GetDlgItem(wizard, IDC_WIZ_INSTALL_DIR), WM_GETTEXTLENGTH, 0, 0,
+                           SMTO_NORMAL, 1000, &length) ||
+      length == 0 ||
+      !SendMessageTimeoutA(GetDlgItem(wizard, IDC_WIZ_LANGUAGES), LB_GETCOUNT, 0, 0,
+                           SMTO_NORMAL, 1000, &count) ||
+      count != 6) {
+    return nullptr;
+  }
+  return wizard;
+}
+
 // Polls every millisecond until |find| gives a window or the process ends;
 // the time of the first hit in *at.
 template <typename Find>
@@ -189,15 +209,17 @@ int Windows(int runs, int argc, char** argv) {
         fprintf(stderr, "bench_launch: cannot start %s\n", p.exe.c_str());
         return 1;
       }
-      double first = 0, wizard = 0;
+      double first = 0, wizard = 0, ready = 0;
       HWND window = PollFor(&child, FirstVisibleWindow, &first);
       if (window != nullptr && p.wizard) window = PollFor(&child, VisibleWizard, &wizard);
+      if (window != nullptr && p.wizard) window = PollFor(&child, ReadyWizard, &ready);
       if (window == nullptr) {
         ++failures;
         fprintf(stderr, "bench_launch: %s showed no window\n", p.label.c_str());
       } else if (round > 0) {
         Sample(p.label + ".first_window", first - start);
         if (p.wizard) Sample(p.label + ".wizard", wizard - start);
+        if (p.wizard) Sample(p.label + ".wizard_ready", ready - start);
       }
       child.Close(window);
       // Let the program's teardown finish before the next one starts.
