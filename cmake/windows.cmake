@@ -67,6 +67,10 @@ target_link_libraries(zlibc PRIVATE msvcrt kernel32 gcc)
 # and cost no bytes in the file or the block (about 1.3 KiB of the block).
 set_source_files_properties(${ZLIB_SOURCE_DIR}/crc32.c PROPERTIES COMPILE_OPTIONS -fno-data-sections)
 
+# The digest of every held working file, the 3 MiB payload copy twice over:
+# at -O2 it hashes about 1.6 times as fast as at -Os, for 352 bytes of code.
+set_source_files_properties(${ZEMTAR_TOP}/common/sha256.cpp PROPERTIES COMPILE_OPTIONS -O2)
+
 # --- the embedded block: SZDD-compressed zlibc.dll with its length word and
 #     the SHA-256 digest of the expanded library ------------------------------
 set(LIBRARY_BLOCK_CPP ${CMAKE_CURRENT_BINARY_DIR}/generated/library_block.cpp)

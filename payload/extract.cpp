@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr DWORD kCopyChunk = 4096;   // bytes per read and write
+// Bytes per read and write: the 3 MiB payload in 48 steps rather than 730,
+// each a call into the system.
+constexpr DWORD kCopyChunk = 65536;
 constexpr unsigned kCopyNames = 3;   // zmclient0.zip to zmclient2.zip
 
 // Copies |size| bytes from the current position of |source| to |dest|,

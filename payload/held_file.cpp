@@ -17,16 +17,24 @@ HANDLE CreateFreshFile(const char* path, DWORD extra_flags) {
 bool DigestOfFile(HANDLE file, uint8_t digest[zt::kSha256Size]) {
   if (file == INVALID_HANDLE_VALUE || file == nullptr) return false;
   if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
+  // Read in large steps: the payload copy is 3 MiB, each step a system call.
+  constexpr DWORD kStep = 65536;
+  BYTE* buffer = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), 0, kStep));
+  if (buffer == nullptr) return false;
   zt::Sha256 hash;
-  BYTE buffer[4096];
+  bool ok = true;
   for (;;) {
     DWORD read = 0;
-    if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr)) return false;
+    if (!ReadFile(file, buffer, kStep, &read, nullptr)) {
+      ok = false;
+      break;
+    }
     if (read == 0) break;
     hash.Update(buffer, read);
   }
-  hash.Final(digest);
-  return true;
+  HeapFree(GetProcessHeap(), 0, buffer);
+  if (ok) hash.Final(digest);
+  return ok;
 }
 
 bool IdentifyFile(HANDLE file, FileIdentity* identity) {

@@ -44,18 +44,22 @@ class CopyPayloadTest : public ::testing::Test {
 };
 
 TEST_F(CopyPayloadTest, CopiesTheMarkedRangeInChunks) {
-  // Two full 4096-byte chunks and a shorter last one.
-  const uint32_t offset = 0x200, size = 2 * 4096 + 0x345;
-  SetMarker(offset, size);
-  {
-    SetupApp app(GetModuleHandleA(nullptr), "");
-    strcpy(app.work_folder, dir_.path().c_str());
-    ASSERT_TRUE(app.CopyPayload());
-    EXPECT_EQ(dir_.Join("zmclient0.zip"), app.payload_copy_path);
-    EXPECT_TRUE(ReadWholeFile(app.payload_copy_path) == OwnBytes(offset, size));
-    EXPECT_NE(INVALID_HANDLE_VALUE, app.payload_lock);
+  // Less than one 64 KiB chunk; two full chunks and a shorter last one; one
+  // byte more than a chunk.
+  const uint32_t sizes[] = {2 * 4096 + 0x345, 2 * 65536 + 0x345, 65536 + 1};
+  for (uint32_t size : sizes) {
+    const uint32_t offset = 0x200;
+    SetMarker(offset, size);
+    {
+      SetupApp app(GetModuleHandleA(nullptr), "");
+      strcpy(app.work_folder, dir_.path().c_str());
+      ASSERT_TRUE(app.CopyPayload()) << size;
+      EXPECT_EQ(dir_.Join("zmclient0.zip"), app.payload_copy_path);
+      EXPECT_TRUE(ReadWholeFile(app.payload_copy_path) == OwnBytes(offset, size)) << size;
+      EXPECT_NE(INVALID_HANDLE_VALUE, app.payload_lock);
+    }
+    EXPECT_FALSE(FileExists(dir_.Join("zmclient0.zip"))) << "deleted with the SetupApp";
   }
-  EXPECT_FALSE(FileExists(dir_.Join("zmclient0.zip"))) << "deleted with the SetupApp";
 }
 
 TEST_F(CopyPayloadTest, MarkerOutOfRangeFailsBeforeAnyFile) {
