@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "common/dll_search.h"
 #include "common/text.h"
 
 namespace {
@@ -21,6 +22,23 @@ constexpr DWORD kOpenFileNameSize =
 #ifndef _WIN64
 static_assert(kOpenFileNameSize == 76, "OPENFILENAMEA 4.00 is 76 bytes");
 #endif
+
+// The file-open dialog, bound from the system folder's comdlg32.dll when a
+// file is first chosen. Not imported: loading comdlg32 (with the printing
+// libraries it brings) costs about 5 MiB of working set under Wine, in every
+// run, also the unattended one that shows no window. Null when it cannot be
+// bound; the library stays loaded to the end of the run.
+decltype(&GetOpenFileNameA) OpenFileDialog() {
+  static decltype(&GetOpenFileNameA) function = nullptr;
+  if (function == nullptr) {
+    HMODULE library = LoadSystemLibrary("comdlg32.dll");
+    if (library != nullptr) {
+      function = reinterpret_cast<decltype(&GetOpenFileNameA)>(
+          reinterpret_cast<void*>(GetProcAddress(library, "GetOpenFileNameA")));
+    }
+  }
+  return function;
+}
 
 }  // namespace
 
@@ -84,5 +102,6 @@ void SetupApp::ChooseConfigFile(HWND dialog, int edit_id, const char* pattern) {
   request.lpstrDefExt = nullptr;
   request.Flags = OFN_READONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
                   OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES;
-  if (GetOpenFileNameA(&request)) SetDlgItemTextA(dialog, edit_id, file);
+  decltype(&GetOpenFileNameA) open_file = OpenFileDialog();
+  if (open_file != nullptr && open_file(&request)) SetDlgItemTextA(dialog, edit_id, file);
 }
