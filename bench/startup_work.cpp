@@ -24,6 +24,7 @@
 // procedure that does no work, so that the time from process start to its
 // window is the floor for any program's first window on this machine.
 #include <windows.h>
+#include <psapi.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -54,6 +55,35 @@ void Sample(const char* name, double ms) {
   if (f != nullptr) {
     fprintf(f, "%s\n", line);
     fclose(f);
+  }
+}
+
+// The process's working set after a step and its peak so far, noted
+// between the timed steps (one query, no file written) and recorded at the
+// end as "work.ws_STEP" and "work.peak_STEP", in KiB (in the "ms" field).
+struct MemoryNote {
+  const char* step;
+  SIZE_T working_set, peak;
+};
+MemoryNote g_memory[24];
+int g_memory_count = 0;
+
+void NoteMemory(const char* step) {
+  PROCESS_MEMORY_COUNTERS counters;
+  if (g_memory_count == 24 ||
+      !GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+    return;
+  }
+  g_memory[g_memory_count++] = {step, counters.WorkingSetSize, counters.PeakWorkingSetSize};
+}
+
+void SampleMemory() {
+  for (int i = 0; i < g_memory_count; ++i) {
+    char name[80];
+    snprintf(name, sizeof name, "work.ws_%s", g_memory[i].step);
+    Sample(name, g_memory[i].working_set / 1024.0);
+    snprintf(name, sizeof name, "work.peak_%s", g_memory[i].step);
+    Sample(name, g_memory[i].peak / 1024.0);
   }
 }
 
@@ -105,6 +135,7 @@ bool TempFolder(char* folder) {
 int Steps(SetupApp* app) {
   double t0 = bench::NowMs();
   if (!TempFolder(app->temp_folder) || !app->MakeWorkFolder()) return 2;
+  NoteMemory("start");
   double t1 = bench::NowMs();
   const BYTE* word = g_zip_library_block;
   DWORD block_length = DWORD(word[0]) | (DWORD(word[1]) << 8) | (DWORD(word[2]) << 16) |
@@ -119,18 +150,23 @@ int Steps(SetupApp* app) {
   app->zip_library = new (std::nothrow) ZipLibrary(app->zip_library_path);
   if (app->zip_library == nullptr || !app->zip_library->Acquire()) return 5;
   double t4 = bench::NowMs();
+  NoteMemory("load_library");
   if (!app->CopyPayload()) return 6;
   double t5 = bench::NowMs();
+  NoteMemory("copy_payload");
   app->payload = app->zip_library->OpenArchive(app->payload_copy_path, 8192);
   if (app->payload == nullptr) return 7;
   double t6 = bench::NowMs();
   if (!VerifyPayload(app->zip_library, app->payload)) return 9;
   double t6v = bench::NowMs();
+  NoteMemory("verify_payload");
   if (!app->ExtractHeldMember("about.bmp", app->banner.bitmap_path, &app->about_lock) ||
       !app->ExtractHeldMember("setup.ini", app->config_path, &app->config_lock)) {
     return 8;
   }
   double t7 = bench::NowMs();
+  NoteMemory("extract_two");
+  SampleMemory();
   Sample("work.temp_folder", t1 - t0);
   Sample("work.expand_library", t2 - t1);
   Sample("work.library_digest", t3 - t2);
@@ -150,8 +186,10 @@ int Steps(SetupApp* app) {
 int InstallSteps(SetupApp* app, HINSTANCE instance) {
   const char* message = nullptr;
   if (!app->Initialise(&message)) return 9;
+  NoteMemory("initialised");
   HWND wizard = OpenWizard(app, instance);
   if (wizard == nullptr) return 10;
+  NoteMemory("wizard");
   HWND owner = wizard;
   // The folder as the wizard takes it from its edit when page 1 is left.
   GetDlgItemTextA(wizard, IDC_WIZ_INSTALL_DIR, app->install_folder,
@@ -182,12 +220,16 @@ int InstallSteps(SetupApp* app, HINSTANCE instance) {
   double t6 = bench::NowMs();
   ok = ok && app->InstallAppFiles(owner);
   double t7 = bench::NowMs();
+  NoteMemory("file_groups");
   ok = ok && app->WriteClientSettings();
   double t8 = bench::NowMs();
   if (ok) app->CreateShortcuts(owner);
   double t9 = bench::NowMs();
+  NoteMemory("shortcuts");
   if (ok) app->LaunchClient();
   double t10 = bench::NowMs();
+  NoteMemory("launch");
+  SampleMemory();
   DestroyWindow(wizard);
   if (!ok) return 11;
   Sample("work.inst_folders", t1 - t0);
@@ -231,9 +273,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     snprintf(g_prefix, sizeof g_prefix, "work_%s", colon + 1);
   }
   mode = mode_name;
+  NoteMemory("process");
   double created = bench::NowMs();
   SetupApp* app = new (std::nothrow) SetupApp(instance, "");
   if (app == nullptr) return 1;
+  NoteMemory("setupapp_ctor");
   g_app = app;
   Sample("work.setupapp_ctor", bench::NowMs() - created);
   int rc = 1;
