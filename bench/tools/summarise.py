@@ -92,8 +92,10 @@ def main():
             ("work_sample.wizard_init", "the same and its initial values in place, in process"),
             ("ours_sample.first_window", "ours (sample payload): first window (wait dialog)"),
             ("ours_sample.wizard", "ours (sample payload): wizard shown"),
+            ("ours_sample.wizard_ready", "ours (sample payload): wizard with its initial values"),
             ("ours_big.first_window", "ours (3 MiB payload): first window"),
             ("ours_big.wizard", "ours (3 MiB payload): wizard shown"),
+            ("ours_big.wizard_ready", "ours (3 MiB payload): wizard with its initial values"),
             ("work_sample.setupapp_ctor", "SetupApp constructor (COM, two fonts)"),
             ("work_sample.initialise", "Initialise as a whole (sample payload)")):
         if s.get(key):
@@ -110,15 +112,28 @@ def main():
             p("| %s | %s | %s |" % (step, fmt(a, 2), fmt(b, 2)))
     p("")
 
+    p("Working set after each step (KiB, 3 MiB payload; `steps` and `install` runs):\n")
+    p("| after | working set | peak |")
+    p("|---|---|---|")
+    for step in ("process", "setupapp_ctor", "start", "load_library", "copy_payload",
+                 "verify_payload", "extract_two", "initialised", "wizard", "file_groups",
+                 "shortcuts", "launch"):
+        ws, peak = s.get("work_big.ws_" + step), s.get("work_big.peak_" + step)
+        if ws and peak:
+            p("| %s | %.0f | %.0f |" % (step, ws["median"], peak["median"]))
+    p("")
+
     floor = s.get("floor.first_window")
-    for label, key in (("sample", "ours_sample.wizard"), ("big", "ours_big.wizard")):
+    for label, key in (("sample", "ours_sample.wizard"), ("big", "ours_big.wizard"),
+                       ("sample", "ours_sample.wizard_ready"),
+                       ("big", "ours_big.wizard_ready")):
         work = s.get("work_%s.sum" % label)
         shown = s.get(key)
         if floor and work and shown:
             limit = floor["median"] + work["median"]
-            p("- %s payload: wizard shown after %.1f ms; limit (floor %.1f + unavoidable work "
+            p("- %s payload, %s: after %.1f ms; limit (floor %.1f + unavoidable work "
               "%.1f) = %.1f ms; ratio %.2f, %.1f ms above the limit." % (
-                  label, shown["median"], floor["median"], work["median"], limit,
+                  label, key.split(".")[1], shown["median"], floor["median"], work["median"], limit,
                   shown["median"] / limit, shown["median"] - limit))
     p("")
 
