@@ -503,4 +503,30 @@ TEST(Wizard, BannerIsPaintedWhite) {
   });
 }
 
+TEST(Wizard, LanguageListIsDrawnWithTheCurrentLanguageSelected) {
+  // The list is filled while its drawing is held; it must be drawn again
+  // afterwards, its selected name on the highlight colour.
+  WizardHarness harness;
+  harness.Run([&](HWND wizard) {
+    HWND list = GetDlgItem(wizard, IDC_WIZ_LANGUAGES);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    wd::Settle(wizard);
+    LRESULT selected = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    ASSERT_NE(LB_ERR, selected);
+    RECT item;
+    ASSERT_NE(LB_ERR, SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(selected),
+                                   reinterpret_cast<LPARAM>(&item)));
+    HDC dc = GetDC(list);
+    const int y = (item.top + item.bottom) / 2;
+    int highlighted = 0;
+    for (int x = item.left; x < item.right; ++x) {
+      if (GetPixel(dc, x, y) == GetSysColor(COLOR_HIGHLIGHT)) ++highlighted;
+    }
+    ReleaseDC(list, dc);
+    // The name's letters cover a few of the pixels; a list box left undrawn
+    // shows none of the highlight.
+    EXPECT_GT(highlighted, (item.right - item.left) / 2);
+  });
+}
+
 }  // namespace
