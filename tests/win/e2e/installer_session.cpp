@@ -7,6 +7,7 @@
 #include "resources/resource_ids.h"
 #include "setup/escapes.h"
 #include "tests/win/support/test_support.h"
+#include "tests/win/support/time_scale.h"
 
 namespace e2e {
 
@@ -140,7 +141,7 @@ InstallerSession::~InstallerSession() {
   if (process_.hProcess != nullptr) {
     if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
       TerminateProcess(process_.hProcess, 1);
-      WaitForSingleObject(process_.hProcess, 5000);
+      WaitForSingleObject(process_.hProcess, testing_support::ScaledMs(5000));
     }
     CloseHandle(process_.hProcess);
     CloseHandle(process_.hThread);
@@ -204,7 +205,10 @@ bool InstallerSession::WaitForMessageBox(wd::MessageBoxSeen* box, DWORD limit_ms
 }
 
 int InstallerSession::WaitForExit(DWORD limit_ms) {
-  if (WaitForSingleObject(process_.hProcess, limit_ms) != WAIT_OBJECT_0) return -1;
+  if (WaitForSingleObject(process_.hProcess, testing_support::ScaledMs(limit_ms)) !=
+      WAIT_OBJECT_0) {
+    return -1;
+  }
   DWORD code = 0;
   GetExitCodeProcess(process_.hProcess, &code);
   return static_cast<int>(code);
