@@ -35,6 +35,11 @@ ZEMTAR_TEST_TIME_SCALE=$(sed -n 's/^ZEMTAR_TEST_TIME_SCALE:[A-Z]*=//p' "$top/bui
 export ZEMTAR_TEST_TIME_SCALE="${ZEMTAR_TEST_TIME_SCALE:-1}"
 echo "guest: test waits stretched $ZEMTAR_TEST_TIME_SCALE times"
 touch /root/.wine/.zemtar-ready
+# In the UTF-8 locale Wine's X driver opens an X input method, and in this
+# guest a program that changed its wizard page then ended on an X error
+# ("BadWindow", X_UnmapWindow) of the input method's windows. No input
+# method is needed for what the tests type.
+tools/wine-run.sh reg add 'HKCU\Software\Wine\X11 Driver' /v UseXIM /d N /f >/dev/null 2>&1
 
 # Tests left out here, for reasons of the guest, not of the programs (one
 # name a line, each with its reason):
