@@ -46,9 +46,12 @@ test: build
 
 # The shipping 32-bit programs run end to end, with the 32-bit test programs,
 # in an emulated x86 machine (tools/i686-vm/; see the README for the times).
+# Everything there runs about 20 times slower: the tests' time limits are
+# stretched 10 times (the limits leave room already).
 build-i686-tests: build-i686
 	@cmake -S . -B build/i686-tests -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(TOP)/cmake/toolchain-i686-tests.cmake \
-	  -DZMTPACK=$(TOP)/dist/zmtpack -DZEMTAR_DIST=$(TOP)/build/i686-tests/dist -DZEMTAR_UNDER_TEST=$(TOP)/dist >/dev/null
+	  -DZMTPACK=$(TOP)/dist/zmtpack -DZEMTAR_DIST=$(TOP)/build/i686-tests/dist -DZEMTAR_UNDER_TEST=$(TOP)/dist \
+	  -DZEMTAR_TEST_TIME_SCALE=10 >/dev/null
 	@cmake --build build/i686-tests -j $(JOBS)
 
 test-i686: build-i686-tests

@@ -40,7 +40,7 @@ drive="file=$vm/root.img,format=raw,if=virtio,snapshot=on"
 # -cpu max,smap=off: qemu 7.2's TCG mishandles IRET with SMAP enabled and
 # the guest kernel oopses in the first 32-bit Wine process.
 start=$(date +%s)
-timeout -k 20 "$limit" nice -n 10 qemu-system-x86_64 -accel tcg -cpu max,smap=off \
+timeout -k 20 "$limit" nice -n "${ZEMTAR_VM_NICE:-10}" qemu-system-x86_64 -accel tcg -cpu max,smap=off \
   -smp "$cpus" -m "$memory" -nographic -no-reboot -nic none -serial "file:$ctl/console.log" -monitor none \
   -kernel "$vm/vmlinuz" -initrd "$vm/initrd.img" \
   -append "console=ttyS0 root=/dev/vda rw init=/sbin/zemtar-init panic=1 oops=panic quiet zemtar.run=$rel" \

@@ -7,6 +7,7 @@
 #include "resources/resource_ids.h"
 #include "setup/escapes.h"
 #include "tests/win/support/test_support.h"
+#include "tests/win/support/time_scale.h"
 
 namespace e2e {
 
@@ -116,7 +117,6 @@ void CloseClients() {
 }
 
 void CleanMachine(const std::vector<std::string>& extra_folders) {
-  CloseClients();
   std::vector<std::string> folders = extra_folders;
   std::string base =
       testing_support::ReadRegValue(HKEY_LOCAL_MACHINE, kWindowsKey, "ProgramFilesDir").text();
@@ -124,7 +124,20 @@ void CleanMachine(const std::vector<std::string>& extra_folders) {
   folders.push_back(TempFolder() + "\\zemtar");
   folders.push_back(SpecialFolder(CSIDL_PROGRAMS) + "\\" + kGroupName);
   folders.push_back(SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\" + kGroupName);
-  for (const std::string& folder : folders) testing_support::DeleteTree(folder);
+  // A client that the last installation started writes its record before
+  // its window exists: until then it cannot be asked to close, and its
+  // folder cannot be deleted while it runs. On a slow machine that is a
+  // while, so the clients are closed and the folders deleted again until
+  // the folders are gone.
+  DWORD start = GetTickCount();
+  for (;;) {
+    CloseClients();
+    for (const std::string& folder : folders) testing_support::DeleteTree(folder);
+    bool left = false;
+    for (const std::string& folder : folders) left = left || testing_support::FolderExists(folder);
+    if (!left || GetTickCount() - start > testing_support::ScaledMs(15000)) break;
+    Sleep(100);
+  }
   DeleteFileA((SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\Zemtar.lnk").c_str());
   DeleteFileA((SpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\Zemtar.lnk").c_str());
   RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZEMTAR");
@@ -140,7 +153,7 @@ InstallerSession::~InstallerSession() {
   if (process_.hProcess != nullptr) {
     if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
       TerminateProcess(process_.hProcess, 1);
-      WaitForSingleObject(process_.hProcess, 5000);
+      WaitForSingleObject(process_.hProcess, testing_support::ScaledMs(5000));
     }
     CloseHandle(process_.hProcess);
     CloseHandle(process_.hThread);
@@ -204,7 +217,10 @@ bool InstallerSession::WaitForMessageBox(wd::MessageBoxSeen* box, DWORD limit_ms
 }
 
 int InstallerSession::WaitForExit(DWORD limit_ms) {
-  if (WaitForSingleObject(process_.hProcess, limit_ms) != WAIT_OBJECT_0) return -1;
+  if (WaitForSingleObject(process_.hProcess, testing_support::ScaledMs(limit_ms)) !=
+      WAIT_OBJECT_0) {
+    return -1;
+  }
   DWORD code = 0;
   GetExitCodeProcess(process_.hProcess, &code);
   return static_cast<int>(code);

@@ -80,7 +80,8 @@ class InstallerSession {
   HWND OpenAdvanced(const std::string& caption);
 
   bool WaitForMessageBox(window_driver::MessageBoxSeen* box, DWORD limit_ms = 30000);
-  // Waits for the process to end; its exit code, or -1 after the limit.
+  // Waits for the process to end; its exit code, or -1 after the limit
+  // (stretched by testing_support::TimeScale(), like every wait here).
   int WaitForExit(DWORD limit_ms = 60000);
 
  private:

@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "tests/win/support/time_scale.h"
+
 namespace window_driver {
 
 namespace {
@@ -17,7 +19,8 @@ DWORD ProcessOf(HWND window) {
 
 LRESULT Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   DWORD_PTR result = 0;
-  if (!SendMessageTimeoutA(window, message, wparam, lparam, SMTO_NORMAL, kSendLimitMs,
+  if (!SendMessageTimeoutA(window, message, wparam, lparam, SMTO_NORMAL,
+                           testing_support::ScaledMs(kSendLimitMs),
                            &result)) {
     return 0;
   }
@@ -26,7 +29,8 @@ LRESULT Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 
 LRESULT SendW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   DWORD_PTR result = 0;
-  if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_NORMAL, kSendLimitMs,
+  if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_NORMAL,
+                           testing_support::ScaledMs(kSendLimitMs),
                            &result)) {
     return 0;
   }
@@ -61,6 +65,7 @@ std::vector<HWND> TopLevelWindows(DWORD pid) {
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD limit_ms) {
+  limit_ms = testing_support::ScaledMs(limit_ms);
   DWORD start = GetTickCount();
   for (;;) {
     if (condition()) return true;

@@ -18,6 +18,8 @@
 
 namespace window_driver {
 
+// Every limit below is stretched by testing_support::TimeScale() (the
+// machine's speed), so callers write what fits this machine.
 constexpr DWORD kWaitMs = 15000;
 
 // Top-level windows of process |pid| that are visible, in z-order.

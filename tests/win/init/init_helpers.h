@@ -132,11 +132,11 @@ class ClientWindow {
   explicit ClientWindow(bool closes) : closes_(closes) {
     ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-    WaitForSingleObject(ready_, 10000);
+    WaitForSingleObject(ready_, testing_support::ScaledMs(10000));
   }
   ~ClientWindow() {
     if (IsWindow(window_)) PostMessageA(window_, WM_CLOSE, 0, 0);
-    WaitForSingleObject(thread_, 10000);
+    WaitForSingleObject(thread_, testing_support::ScaledMs(10000));
     CloseHandle(thread_);
     CloseHandle(ready_);
   }

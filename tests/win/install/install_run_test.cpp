@@ -63,8 +63,8 @@ class InstallRunTest : public ::testing::Test {
   // Waits up to 10 s for the stand-in client's record.
   Launch WaitForLaunch() {
     Launch launch;
-    for (int i = 0; i < 200 && !FileExists(record); ++i) Sleep(50);
-    Sleep(300);  // the client finishes writing and exits
+    for (DWORD i = 0; i < 200 * testing_support::TimeScale() && !FileExists(record); ++i) Sleep(50);
+    Sleep(testing_support::ScaledMs(300));  // the client finishes writing and exits
     std::string text = ReadWholeFile(record);
     size_t first = text.find('\n');
     size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
@@ -281,9 +281,9 @@ TEST(InstallRunSample, SamplePayloadInstallsFileByFileAndStartsItsClient) {
 
   // The client records its start beside itself; then it is asked to close.
   std::string command_file = install + "\\zemtar-cmdline.txt";
-  for (int i = 0; i < 200 && !FileExists(command_file); ++i) Sleep(50);
+  for (DWORD i = 0; i < 200 * testing_support::TimeScale() && !FileExists(command_file); ++i) Sleep(50);
   HWND client = nullptr;
-  for (int i = 0; i < 100 && client == nullptr; ++i) {
+  for (DWORD i = 0; i < 100 * testing_support::TimeScale() && client == nullptr; ++i) {
     client = FindWindowA("Zemtar", nullptr);
     if (client == nullptr) Sleep(50);
   }
@@ -293,7 +293,7 @@ TEST(InstallRunSample, SamplePayloadInstallsFileByFileAndStartsItsClient) {
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, process_id);
   if (client != nullptr) PostMessageA(client, kMsgClientClose, 0, 0);
   if (process != nullptr) {
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process, 10000));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process, testing_support::ScaledMs(10000)));
     CloseHandle(process);
   }
   EXPECT_EQ("\"" + install + "\\" + app.client_exe + "\" -SetupInit -Intranet",

@@ -55,7 +55,7 @@ TEST_P(LaunchClientTest, StartsTheClientFromTheRightProcess) {
   app.LaunchClient();
   if (!c.com_available) CoInitialize(nullptr);
 
-  for (int i = 0; i < 200 && !FileExists(record); ++i) Sleep(50);
+  for (DWORD i = 0; i < 200 * testing_support::TimeScale() && !FileExists(record); ++i) Sleep(50);
   std::string text = ReadWholeFile(record);
   size_t first = text.find('\n');
   ASSERT_NE(std::string::npos, first) << "the client did not start";

@@ -102,7 +102,7 @@ inline ChildResult RunChild(const std::string& program, const std::string& filte
                       nullptr, &startup, &process)) {
     return result;
   }
-  if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
+  if (WaitForSingleObject(process.hProcess, testing_support::ScaledMs(120000)) == WAIT_OBJECT_0) {
     GetExitCodeProcess(process.hProcess, &result.exit_code);
   } else {
     TerminateProcess(process.hProcess, ~0u);

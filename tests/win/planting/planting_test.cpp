@@ -61,7 +61,7 @@ bool LoaderPicksUpPlantedCopy(bool restricted) {
   std::string command = restricted ? "loader.exe --restricted zlibc.dll" : "loader.exe zlibc.dll";
   PROCESS_INFORMATION process = Start(loader, command, dir.path());
   if (process.hProcess == nullptr) return false;
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 30000));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, testing_support::ScaledMs(30000)));
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return FileExists(dir.Join("zlibc.dll.loaded"));
@@ -97,7 +97,7 @@ TEST(DllPlanting, InstallerLoadsNoDllFromItsOwnOrCurrentFolder) {
   ASSERT_NE(nullptr, wizard) << "the wizard did not open";
   window_driver::Settle(wizard);
   window_driver::Click(wizard, IDCANCEL);  // Exit on the first page
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, 30000));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, testing_support::ScaledMs(30000)));
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 

@@ -22,7 +22,7 @@ DWORD RunLoader(const std::string& mode, const std::string& library) {
                       nullptr, &startup, &process)) {
     return 99;
   }
-  WaitForSingleObject(process.hProcess, 30000);
+  WaitForSingleObject(process.hProcess, testing_support::ScaledMs(30000));
   DWORD code = 99;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);

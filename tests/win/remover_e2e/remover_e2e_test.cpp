@@ -103,7 +103,7 @@ class RemoverSession {
     if (process_.hProcess == nullptr) return;
     if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
       TerminateProcess(process_.hProcess, 1);
-      WaitForSingleObject(process_.hProcess, 5000);
+      WaitForSingleObject(process_.hProcess, testing_support::ScaledMs(5000));
     }
     CloseHandle(process_.hProcess);
     CloseHandle(process_.hThread);
@@ -124,7 +124,10 @@ class RemoverSession {
   HWND dialog() const { return dialog_; }
   DWORD pid() const { return process_.dwProcessId; }
   int WaitForExit(DWORD limit_ms = 60000) {
-    if (WaitForSingleObject(process_.hProcess, limit_ms) != WAIT_OBJECT_0) return -1;
+    if (WaitForSingleObject(process_.hProcess, testing_support::ScaledMs(limit_ms)) !=
+        WAIT_OBJECT_0) {
+      return -1;
+    }
     DWORD code = 0;
     GetExitCodeProcess(process_.hProcess, &code);
     return static_cast<int>(code);

@@ -233,7 +233,7 @@ BOOL CALLBACK FindClientWindow(HWND window, LPARAM param) {
 
 // The "Zemtar" window of |process|, waiting up to 10 s for it to appear.
 HWND WaitForClientWindow(DWORD process) {
-  for (int i = 0; i < 200; ++i) {
+  for (DWORD i = 0; i < 200 * testing_support::TimeScale(); ++i) {
     FoundWindow found = {process, nullptr};
     EnumWindows(FindClientWindow, reinterpret_cast<LPARAM>(&found));
     if (found.window != nullptr) return found.window;
@@ -256,7 +256,7 @@ class ClientTest : public ::testing::Test {
     if (process_.hProcess != nullptr) {
       if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
         TerminateProcess(process_.hProcess, 1);
-        WaitForSingleObject(process_.hProcess, 5000);
+        WaitForSingleObject(process_.hProcess, testing_support::ScaledMs(5000));
       }
       CloseHandle(process_.hThread);
       CloseHandle(process_.hProcess);
@@ -291,17 +291,17 @@ TEST_F(ClientTest, RecordsItsCommandLineAndFolderAndClosesOnRequest) {
   EXPECT_EQ(0, lstrcmpiA(folder_.c_str(), cwd.c_str())) << cwd;
 
   ASSERT_TRUE(PostMessageA(window_, kMsgClientClose, 0, 0));
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process_.hProcess, 5000));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process_.hProcess, testing_support::ScaledMs(5000)));
   EXPECT_FALSE(IsWindow(window_));
 }
 
 TEST_F(ClientTest, IgnoresTheRequestWhenToldSoButClosesOnWmClose) {
   Start("-auto -IgnoreClose");
   ASSERT_TRUE(PostMessageA(window_, kMsgClientClose, 0, 0));
-  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(process_.hProcess, 1000));
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(process_.hProcess, testing_support::ScaledMs(1000)));
   EXPECT_TRUE(IsWindow(window_));
   ASSERT_TRUE(PostMessageA(window_, WM_CLOSE, 0, 0));
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process_.hProcess, 5000));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process_.hProcess, testing_support::ScaledMs(5000)));
 }
 
 TEST_F(ClientTest, MessageHelperReachesARunningClient) {
@@ -316,7 +316,7 @@ TEST_F(ClientTest, MessageHelperReachesARunningClient) {
   PROCESS_INFORMATION post = {};
   ASSERT_TRUE(CreateProcessA(helper.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              folder_.c_str(), &startup, &post));
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(post.hProcess, 10000));
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(post.hProcess, testing_support::ScaledMs(10000)));
   DWORD code = 99;
   GetExitCodeProcess(post.hProcess, &code);
   EXPECT_EQ(0u, code);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/win/support/time_scale.h"
+
 namespace testing_support {
 
 // Redirects every later HKEY_LOCAL_MACHINE (and, when asked, HKEY_CURRENT_USER)

@@ -119,7 +119,7 @@ Outcome RunWatched(const std::string& command, const std::string& folder = "",
         }
       }
     }
-    if (GetTickCount() - start > 180000) {
+    if (GetTickCount() - start > testing_support::ScaledMs(180000)) {
       TerminateProcess(process.hProcess, 99);
       ADD_FAILURE() << "still running after 3 minutes: " << command;
     }

@@ -158,7 +158,7 @@ TEST(Choosers, BrowserWithoutShellAllocatorDoesNothing) {
   harness.app().shell_malloc = nullptr;
   DWORD start = GetTickCount();
   harness.app().BrowseForFolder(host.window(), kEditId, "DataDir");
-  EXPECT_LT(GetTickCount() - start, 3000u);  // returned without showing a browser
+  EXPECT_LT(GetTickCount() - start, testing_support::ScaledMs(3000));  // returned without showing a browser
   EXPECT_EQ("C:\\previous\\text", host.text());
   harness.app().shell_malloc = allocator;
 }
