@@ -45,10 +45,18 @@ struct Kind {
   std::string path;
 };
 
+// Whether this test runs on 64-bit Windows: built for it, or a 32-bit
+// program under WOW64.
+bool OnSixtyFourBitWindows() {
+  if (sizeof(void*) == 8) return true;
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
 std::vector<Kind> ProtectedKinds() {
   std::string profile = Special(CSIDL_PROFILE);
   std::string profiles = profile.substr(0, profile.rfind('\\'));
-  return {
+  std::vector<Kind> kinds = {
       {"drive root", "C:\\"},
       {"drive root without separator", "C:"},
       {"drive root through dot", "C:\\."},
@@ -60,7 +68,6 @@ std::vector<Kind> ProtectedKinds() {
       {"windows through parent step", SystemFolder() + "\\.."},
       {"program files", Special(CSIDL_PROGRAM_FILES)},
       {"program files short name", ShortName(Special(CSIDL_PROGRAM_FILES))},
-      {"program files x86", "C:\\Program Files (x86)"},
       {"common files", Special(CSIDL_PROGRAM_FILES_COMMON)},
       {"profiles root", profiles},
       {"own profile", profile},
@@ -88,6 +95,10 @@ std::vector<Kind> ProtectedKinds() {
       {"recycle bin", "C:\\$Recycle.Bin"},
       {"inside a recycle bin", "C:\\RECYCLER\\S-1-5-21\\Zemtar"},
   };
+  // Only 64-bit Windows has the second program folder; on 32-bit Windows
+  // "C:\Program Files (x86)" is a folder like any other.
+  if (OnSixtyFourBitWindows()) kinds.push_back({"program files x86", "C:\\Program Files (x86)"});
+  return kinds;
 }
 
 TEST(SystemFolders, EveryKindIsRecognised) {
