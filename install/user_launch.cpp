@@ -10,6 +10,8 @@
 #include <shlguid.h>
 #include <shlobj.h>
 
+#include "common/run_log.h"
+
 
 namespace {
 
@@ -67,11 +69,21 @@ VARIANT NumberVariant(LONG number) {
   return v;
 }
 
+// True when |result| is a success; otherwise the run log names the |step| of
+// the shell route that failed and its result code, so that a fall-back to a
+// direct start can be traced to its cause.
+bool Succeeded(HRESULT result, const char* step) {
+  if (SUCCEEDED(result)) return true;
+  zt::LogLine("desktop shell: %s failed (HRESULT 0x%X)", step, static_cast<unsigned>(result));
+  return false;
+}
+
 // The shell's automation object, reached through the desktop's view.
 bool FindDesktopShell(ComPtr<IShellDispatch2>* shell) {
   ComPtr<IShellWindows> windows;
-  if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_IShellWindows,
-                              windows.out_void()))) {
+  if (!Succeeded(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_IShellWindows,
+                                  windows.out_void()),
+                 "ShellWindows")) {
     return false;
   }
   VARIANT location = NumberVariant(CSIDL_DESKTOP);
@@ -79,9 +91,11 @@ bool FindDesktopShell(ComPtr<IShellDispatch2>* shell) {
   VariantInit(&root);
   LONG window = 0;
   ComPtr<IDispatch> desktop;
-  if (windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH,
-                            desktop.out()) != S_OK ||
-      desktop.get() == nullptr) {
+  HRESULT found = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window,
+                                        SWFO_NEEDDISPATCH, desktop.out());
+  if (found != S_OK || desktop.get() == nullptr) {
+    // S_FALSE: no desktop window is registered with the shell.
+    zt::LogLine("desktop shell: no desktop window (HRESULT 0x%X)", static_cast<unsigned>(found));
     return false;
   }
   ComPtr<IServiceProvider> services;
@@ -90,17 +104,23 @@ bool FindDesktopShell(ComPtr<IShellDispatch2>* shell) {
   ComPtr<IDispatch> background;
   ComPtr<IShellFolderViewDual> folder_view;
   ComPtr<IDispatch> application;
-  return SUCCEEDED(desktop->QueryInterface(IID_IServiceProvider, services.out_void())) &&
-         SUCCEEDED(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser,
-                                          browser.out_void())) &&
-         SUCCEEDED(browser->QueryActiveShellView(view.out())) && view.get() != nullptr &&
-         SUCCEEDED(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch,
-                                       background.out_void())) &&
-         SUCCEEDED(background->QueryInterface(IID_IShellFolderViewDual,
-                                              folder_view.out_void())) &&
-         SUCCEEDED(folder_view->get_Application(application.out())) &&
-         application.get() != nullptr &&
-         SUCCEEDED(application->QueryInterface(IID_IShellDispatch2, shell->out_void()));
+  if (!Succeeded(desktop->QueryInterface(IID_IServiceProvider, services.out_void()),
+                 "IServiceProvider") ||
+      !Succeeded(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser,
+                                        browser.out_void()),
+                 "top-level browser") ||
+      !Succeeded(browser->QueryActiveShellView(view.out()), "active view") ||
+      view.get() == nullptr ||
+      !Succeeded(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.out_void()),
+                 "view background") ||
+      !Succeeded(background->QueryInterface(IID_IShellFolderViewDual, folder_view.out_void()),
+                 "IShellFolderViewDual") ||
+      !Succeeded(folder_view->get_Application(application.out()), "Application") ||
+      application.get() == nullptr) {
+    return false;
+  }
+  return Succeeded(application->QueryInterface(IID_IShellDispatch2, shell->out_void()),
+                   "IShellDispatch2");
 }
 
 }  // namespace
@@ -128,7 +148,10 @@ bool StartThroughDesktopShell(const char* file, const char* parameters, const ch
   VARIANT operation;
   VariantInit(&operation);  // the file's default verb
   // S_OK only when the shell started the program.
-  return shell->ShellExecute(wide_file.get(), TextVariant(wide_parameters.get()),
-                             TextVariant(wide_folder.get()), operation,
-                             NumberVariant(SW_SHOWNORMAL)) == S_OK;
+  HRESULT started = shell->ShellExecute(wide_file.get(), TextVariant(wide_parameters.get()),
+                                        TextVariant(wide_folder.get()), operation,
+                                        NumberVariant(SW_SHOWNORMAL));
+  if (started == S_OK) return true;
+  zt::LogLine("desktop shell: ShellExecute failed (HRESULT 0x%X)", static_cast<unsigned>(started));
+  return false;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "common/run_log.h"
 #include "install/user_launch.h"
 #include "tests/win/install/engine_harness.h"
 
@@ -275,8 +276,12 @@ TEST(InstallRunSample, SamplePayloadInstallsFileByFileAndStartsItsClient) {
   harness.SetBoxes(true, true, true);
   std::string install = app.install_folder;
 
+  // The run log says how the client was started and, for a fall-back, why.
+  std::string log = harness.root() + "\\sample-run.log";
+  ASSERT_TRUE(zt::OpenRunLog(log.c_str()));
   MessageBoxWatcher boxes({IDYES});
   ASSERT_TRUE(app.RunInstallation());
+  zt::CloseRunLog();
   EXPECT_EQ(1u, boxes.seen().size());
 
   // The client records its start beside itself; then it is asked to close.
@@ -297,7 +302,8 @@ TEST(InstallRunSample, SamplePayloadInstallsFileByFileAndStartsItsClient) {
     CloseHandle(process);
   }
   EXPECT_EQ("\"" + install + "\\" + app.client_exe + "\" -SetupInit -Intranet",
-            ReadWholeFile(command_file));
+            ReadWholeFile(command_file))
+      << "run log:\n" << ReadWholeFile(log);
   EXPECT_EQ(install, ReadWholeFile(install + "\\zemtar-cwd.txt"));
 
   auto layout = ExpectedLayout(app.config_path, app.client_exe);

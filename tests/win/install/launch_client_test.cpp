@@ -5,6 +5,7 @@
 // it.
 #include <gtest/gtest.h>
 
+#include "common/run_log.h"
 #include "install/user_launch.h"
 #include "tests/win/install/engine_harness.h"
 
@@ -51,9 +52,13 @@ TEST_P(LaunchClientTest, StartsTheClientFromTheRightProcess) {
   app.os_version.dwPlatformId = c.platform;
   app.os_version.dwMajorVersion = c.major;
   app.os_version.dwMinorVersion = c.minor;
+  // The run log says which route was taken and, for a fall-back, why.
+  std::string log = install.substr(0, install.rfind('\\')) + "\\launch.log";
+  ASSERT_TRUE(zt::OpenRunLog(log.c_str()));
   if (!c.com_available) CoUninitialize();  // balances the SetupApp's CoInitialize
   app.LaunchClient();
   if (!c.com_available) CoInitialize(nullptr);
+  zt::CloseRunLog();
 
   for (DWORD i = 0; i < 200 * testing_support::TimeScale() && !FileExists(record); ++i) Sleep(50);
   std::string text = ReadWholeFile(record);
@@ -67,10 +72,17 @@ TEST_P(LaunchClientTest, StartsTheClientFromTheRightProcess) {
   if (c.through_shell) {
     // The shell quotes the program's path as it builds the command line.
     EXPECT_EQ("\"" + client + "\" -SetupInit -Intranet", command);
-    EXPECT_EQ("explorer.exe", parent);
+    EXPECT_EQ("explorer.exe", parent) << "run log:\n" << ReadWholeFile(log);
+    EXPECT_NE(std::string::npos, ReadWholeFile(log).find("(by the desktop's shell"));
   } else {
     EXPECT_EQ(client + " -SetupInit -Intranet", command);
     EXPECT_EQ(OwnName(), parent);
+  }
+  if (!c.com_available) {
+    // A fall-back names the step of the shell route that failed.
+    std::string text = ReadWholeFile(log);
+    EXPECT_NE(std::string::npos, text.find("desktop shell: ShellWindows failed")) << text;
+    EXPECT_NE(std::string::npos, text.find("starting it directly")) << text;
   }
 }
 
