@@ -78,11 +78,16 @@ bool Succeeded(HRESULT result, const char* step) {
   return false;
 }
 
-// The shell's automation object, reached through the desktop's view.
+// The shell's automation object, reached through the desktop's view. The
+// list of shell windows is asked of the shell's own process only (the object
+// it registered): an object made in this process could never start anything
+// as the shell's user, and looking for one loads the browser libraries
+// registered for the class (under Wine ieframe, urlmon, wininet and ws2_32:
+// 4.5 MiB more resident memory, only to be told that the class is not there).
 bool FindDesktopShell(ComPtr<IShellDispatch2>* shell) {
   ComPtr<IShellWindows> windows;
-  if (!Succeeded(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_IShellWindows,
-                                  windows.out_void()),
+  if (!Succeeded(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER,
+                                  IID_IShellWindows, windows.out_void()),
                  "ShellWindows")) {
     return false;
   }

@@ -74,6 +74,9 @@ TEST_P(LaunchClientTest, StartsTheClientFromTheRightProcess) {
     EXPECT_EQ("\"" + client + "\" -SetupInit -Intranet", command);
     EXPECT_EQ("explorer.exe", parent) << "run log:\n" << ReadWholeFile(log);
     EXPECT_NE(std::string::npos, ReadWholeFile(log).find("(by the desktop's shell"));
+    // The list of shell windows came from the shell's process: no in-process
+    // server of the class (Wine's ieframe.dll) was loaded to look for one.
+    EXPECT_EQ(nullptr, GetModuleHandleA("ieframe.dll"));
   } else {
     EXPECT_EQ(client + " -SetupInit -Intranet", command);
     EXPECT_EQ(OwnName(), parent);
