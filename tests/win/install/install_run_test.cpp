@@ -133,7 +133,7 @@ TEST_F(InstallRunTest, FreshInstallationPutsEverythingInPlaceAndStartsTheClient)
   EXPECT_EQ("Zemtar", titles[0]);
   DWORD start_tick = recorder.entries().back().tick;
   EXPECT_GE(end_tick - start_tick, 2400u);
-  EXPECT_LT(end_tick - start_tick, 10000u);
+  EXPECT_LT(end_tick - start_tick, testing_support::ScaledMs(10000));
 
   // Paths: the client path has one backslash; the data folder is made under
   // its expanded name and stored as entered; an unknown variable stays.
