@@ -69,13 +69,17 @@ VARIANT NumberVariant(LONG number) {
   return v;
 }
 
-// True when |result| is a success; otherwise the run log names the |step| of
-// the shell route that failed and its result code, so that a fall-back to a
-// direct start can be traced to its cause.
-bool Succeeded(HRESULT result, const char* step) {
-  if (SUCCEEDED(result)) return true;
-  zt::LogLine("desktop shell: %s failed (HRESULT 0x%X)", step, static_cast<unsigned>(result));
+// True when |ok|; otherwise the run log names the |step| of the shell route
+// that failed and its result code, so that a fall-back to a direct start can
+// be traced to its cause.
+bool Passed(bool ok, HRESULT result, const char* step) {
+  if (ok) return true;
+  zt::LogLine("desktop shell: %s failed (0x%X)", step, static_cast<unsigned>(result));
   return false;
+}
+
+bool Succeeded(HRESULT result, const char* step) {
+  return Passed(SUCCEEDED(result), result, step);
 }
 
 // The shell's automation object, reached through the desktop's view. The
@@ -98,11 +102,8 @@ bool FindDesktopShell(ComPtr<IShellDispatch2>* shell) {
   ComPtr<IDispatch> desktop;
   HRESULT found = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window,
                                         SWFO_NEEDDISPATCH, desktop.out());
-  if (found != S_OK || desktop.get() == nullptr) {
-    // S_FALSE: no desktop window is registered with the shell.
-    zt::LogLine("desktop shell: no desktop window (HRESULT 0x%X)", static_cast<unsigned>(found));
-    return false;
-  }
+  // S_FALSE: no desktop window is registered with the shell.
+  if (!Passed(found == S_OK && desktop.get() != nullptr, found, "FindWindowSW")) return false;
   ComPtr<IServiceProvider> services;
   ComPtr<IShellBrowser> browser;
   ComPtr<IShellView> view;
@@ -110,16 +111,16 @@ bool FindDesktopShell(ComPtr<IShellDispatch2>* shell) {
   ComPtr<IShellFolderViewDual> folder_view;
   ComPtr<IDispatch> application;
   if (!Succeeded(desktop->QueryInterface(IID_IServiceProvider, services.out_void()),
-                 "IServiceProvider") ||
+                 "services") ||
       !Succeeded(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser,
                                         browser.out_void()),
-                 "top-level browser") ||
-      !Succeeded(browser->QueryActiveShellView(view.out()), "active view") ||
+                 "browser") ||
+      !Succeeded(browser->QueryActiveShellView(view.out()), "view") ||
       view.get() == nullptr ||
       !Succeeded(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.out_void()),
-                 "view background") ||
+                 "background") ||
       !Succeeded(background->QueryInterface(IID_IShellFolderViewDual, folder_view.out_void()),
-                 "IShellFolderViewDual") ||
+                 "folder view") ||
       !Succeeded(folder_view->get_Application(application.out()), "Application") ||
       application.get() == nullptr) {
     return false;
@@ -156,7 +157,5 @@ bool StartThroughDesktopShell(const char* file, const char* parameters, const ch
   HRESULT started = shell->ShellExecute(wide_file.get(), TextVariant(wide_parameters.get()),
                                         TextVariant(wide_folder.get()), operation,
                                         NumberVariant(SW_SHOWNORMAL));
-  if (started == S_OK) return true;
-  zt::LogLine("desktop shell: ShellExecute failed (HRESULT 0x%X)", static_cast<unsigned>(started));
-  return false;
+  return Passed(started == S_OK, started, "ShellExecute");
 }
