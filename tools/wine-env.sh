@@ -1,8 +1,9 @@
 # Sourced by the scripts that run Windows programs: the project's own Wine
-# prefix (made once, reused, kept out of git), quiet Wine, no Mono/Gecko.
+# prefix (made once, reused, kept out of git), quiet Wine (ZEMTAR_WINEDEBUG
+# gives Wine trace channels for a diagnosis), no Mono/Gecko.
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX="${ZEMTAR_WINEPREFIX:-$top/build/wine}"
-export WINEDEBUG=-all
+export WINEDEBUG="${ZEMTAR_WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${ZEMTAR_WINEDLLOVERRIDES:+;$ZEMTAR_WINEDLLOVERRIDES}"
 export WINEARCH=${ZEMTAR_WINEARCH:-win64}
 # The emulated x86 machine (tools/i686-vm) names its 32-bit loader here.
