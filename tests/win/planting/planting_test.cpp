@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/win/e2e/window_driver.h"
+#include "tests/win/support/desktop_hold.h"
 #include "tests/win/support/test_support.h"
 
 namespace {
@@ -111,6 +112,7 @@ TEST(DllPlanting, InstallerLoadsNoDllFromItsOwnOrCurrentFolder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!testing_support::HoldDesktop()) return 2;
   ::testing::InitGoogleTest(&argc, argv);
   if (argc < 4) {
     fprintf(stderr, "usage: planting_tests INSTALLER PLANTED_DLL PLAIN_LOADER\n");
