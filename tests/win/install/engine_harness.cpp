@@ -352,4 +352,20 @@ LRESULT CALLBACK ProgressRecorder::Hook(int code, WPARAM wparam, LPARAM lparam) 
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
+Launch WaitForLaunch(const std::string& record) {
+  Launch launch;
+  for (DWORD i = 0; i < 200 * testing_support::TimeScale(); ++i, Sleep(50)) {
+    std::string text = testing_support::ReadWholeFile(record);
+    size_t first = text.find('\n');
+    size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+    if (second == std::string::npos) continue;  // not there yet, or held
+    launch.started = true;
+    launch.command = text.substr(0, first);
+    launch.folder = text.substr(first + 1, second - first - 1);
+    launch.parent = text.substr(second + 1);
+    break;
+  }
+  return launch;
+}
+
 }  // namespace engine_test

@@ -53,6 +53,19 @@ std::vector<std::string> ListFiles(const std::string& folder);
 // The built zlibc.dll of this build tree (Windows path).
 std::string BuiltLibraryPath();
 
+// What the stand-in client (stand_in_client.cpp) recorded in |record|: its
+// command line, current folder and the file name of the program that
+// started it.
+struct Launch {
+  bool started = false;  // false: no whole record within the time limit
+  std::string command, folder, parent;
+};
+// Waits up to 10 s (stretched by the test time factor) for the record to be
+// there and readable whole. The client renames it into place when written;
+// for a moment after that its handle still holds the file (a read fails with
+// a sharing violation), so a record that cannot be read yet is read again.
+Launch WaitForLaunch(const std::string& record);
+
 class EngineHarness {
  public:
   explicit EngineHarness(bool sandbox_current_user = false);

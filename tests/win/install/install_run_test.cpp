@@ -19,6 +19,7 @@ using engine_test::ExpectedLayout;
 using engine_test::FixtureListings;
 using engine_test::FixtureMembers;
 using engine_test::kClientKey;
+using engine_test::Launch;
 using engine_test::ListFiles;
 using engine_test::Members;
 using engine_test::ProgressRecorder;
@@ -34,13 +35,6 @@ const std::vector<std::string> kAllSteps = {
     "Core files",         "Multilingual support", "Interface (Skins)",
     "Sounds",             "Support files",        "Ext.Applications support",
     "Configuring..",      "Creating iconos",      "Starting the application"};
-
-// What the stand-in client recorded: its command line, current folder and the
-// program that started it.
-struct Launch {
-  bool started = false;
-  std::string command, folder, parent;
-};
 
 class InstallRunTest : public ::testing::Test {
  protected:
@@ -61,21 +55,7 @@ class InstallRunTest : public ::testing::Test {
     return result;
   }
 
-  // Waits up to 10 s for the stand-in client's record.
-  Launch WaitForLaunch() {
-    Launch launch;
-    for (DWORD i = 0; i < 200 * testing_support::TimeScale() && !FileExists(record); ++i) Sleep(50);
-    Sleep(testing_support::ScaledMs(300));  // the client finishes writing and exits
-    std::string text = ReadWholeFile(record);
-    size_t first = text.find('\n');
-    size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
-    if (second == std::string::npos) return launch;
-    launch.started = true;
-    launch.command = text.substr(0, first);
-    launch.folder = text.substr(first + 1, second - first - 1);
-    launch.parent = text.substr(second + 1);
-    return launch;
-  }
+  Launch WaitForLaunch() { return engine_test::WaitForLaunch(record); }
 
   void ExpectLayout() {
     std::map<std::string, std::string> layout = ExpectedLayout(harness.app().config_path, "zemtar.exe");

@@ -12,7 +12,8 @@
 namespace {
 
 using engine_test::EngineHarness;
-using testing_support::FileExists;
+using engine_test::Launch;
+using engine_test::WaitForLaunch;
 using testing_support::ProgramFolder;
 using testing_support::ReadWholeFile;
 
@@ -60,15 +61,11 @@ TEST_P(LaunchClientTest, StartsTheClientFromTheRightProcess) {
   if (!c.com_available) CoInitialize(nullptr);
   zt::CloseRunLog();
 
-  for (DWORD i = 0; i < 200 * testing_support::TimeScale() && !FileExists(record); ++i) Sleep(50);
-  std::string text = ReadWholeFile(record);
-  size_t first = text.find('\n');
-  ASSERT_NE(std::string::npos, first) << "the client did not start";
-  size_t second = text.find('\n', first + 1);
-  ASSERT_NE(std::string::npos, second);
-  std::string command = text.substr(0, first);
-  EXPECT_EQ(install, text.substr(first + 1, second - first - 1));
-  std::string parent = text.substr(second + 1);
+  Launch launch = WaitForLaunch(record);
+  ASSERT_TRUE(launch.started) << "the client did not start";
+  const std::string& command = launch.command;
+  EXPECT_EQ(install, launch.folder);
+  const std::string& parent = launch.parent;
   if (c.through_shell) {
     // The shell quotes the program's path as it builds the command line.
     EXPECT_EQ("\"" + client + "\" -SetupInit -Intranet", command);
