@@ -7,10 +7,12 @@
 // thread of any other process is still on the desktop: it compares the
 // desktop's users, from which the ending thread has already gone, with
 // explorer's running threads, among which it still counts. A test program
-// that runs on its main thread alone meets this some seconds after every
-// start through the shell, when the shell's worker thread for that call ends;
-// every later start through the shell then finds no shell (a direct start,
-// and a failed test). A second thread of the program's own, which only waits,
+// that runs on its main thread alone meets this after a start through the
+// shell, when a thread of the shell ends (it keeps one more thread for some
+// seconds after each call); every later start through the shell then finds
+// no shell (a direct start, and a failed test). Under Wine on a fast machine
+// a new thread within that second, from anywhere on the desktop, cancels the
+// close, which is why it showed in the emulated machine only. A second thread of the program's own, which only waits,
 // keeps the count from ever matching.
 #ifndef ZEMTAR_TESTS_WIN_SUPPORT_DESKTOP_HOLD_H_
 #define ZEMTAR_TESTS_WIN_SUPPORT_DESKTOP_HOLD_H_
