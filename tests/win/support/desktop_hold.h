@@ -12,8 +12,9 @@
 // seconds after each call); every later start through the shell then finds
 // no shell (a direct start, and a failed test). Under Wine on a fast machine
 // a new thread within that second, from anywhere on the desktop, cancels the
-// close, which is why it showed in the emulated machine only. A second thread of the program's own, which only waits,
-// keeps the count from ever matching.
+// close, which is why it showed in the emulated machine only. A second
+// thread of the program's own, which only waits, keeps the count from ever
+// matching.
 #ifndef ZEMTAR_TESTS_WIN_SUPPORT_DESKTOP_HOLD_H_
 #define ZEMTAR_TESTS_WIN_SUPPORT_DESKTOP_HOLD_H_
 
