@@ -51,7 +51,7 @@ inline LRESULT CALLBACK SnapshotHook(int code, WPARAM wparam, LPARAM lparam) {
   HWND box = reinterpret_cast<HWND>(wparam);
   HWND dialog = code == HCBT_ACTIVATE ? GetWindow(box, GW_OWNER) : nullptr;
   if (snapshot != nullptr && !snapshot->seen && dialog != nullptr &&
-      GetDlgItem(box, 0xFFFF) != nullptr && GetDlgItem(dialog, IDC_PROGRESS_STEP) != nullptr) {
+      testing_support::IsOwnMessageBox(box) && GetDlgItem(dialog, IDC_PROGRESS_STEP) != nullptr) {
     snapshot->seen = true;
     snapshot->style = GetWindowLongA(dialog, GWL_STYLE);
     snapshot->ex_style = GetWindowLongA(dialog, GWL_EXSTYLE);

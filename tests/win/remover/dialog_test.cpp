@@ -1,7 +1,5 @@
 // The uninstaller's dialog: template, product detection, languages and the
 // registry-failure message, driven the way a user drives it.
-#include <string.h>
-
 #include <gtest/gtest.h>
 
 #include "tests/win/remover/removal_fixture.h"
@@ -190,19 +188,16 @@ TEST_F(Dialog, LanguageListSwitchesEveryText) {
 }
 
 // Records, when a message box opens, whether the dialog's buttons are enabled.
-// Only message boxes count: when another program takes the foreground, the
-// hook also sees an activation with no window at all. A box activated again
-// later is recorded once (marked by a property that goes with the window).
+// Only this thread's message boxes count (the hook also sees activations of
+// other programs' windows and of no window), each once (marked by a property
+// that goes with the window).
 HHOOK g_hook = nullptr;
 std::vector<std::pair<bool, bool>>* g_button_states = nullptr;
 HWND g_dialog = nullptr;
 LRESULT CALLBACK RecordButtons(int code, WPARAM wparam, LPARAM lparam) {
   HWND box = reinterpret_cast<HWND>(wparam);
-  char class_name[32] = {0};
-  if (code == HCBT_ACTIVATE && g_button_states != nullptr && box != nullptr &&
-      box != g_dialog && GetClassNameA(box, class_name, sizeof class_name) != 0 &&
-      strcmp(class_name, "#32770") == 0 && GetDlgItem(box, 0xFFFF) != nullptr &&
-      GetPropA(box, "zemtar.buttons") == nullptr) {
+  if (code == HCBT_ACTIVATE && g_button_states != nullptr &&
+      testing_support::IsOwnMessageBox(box) && GetPropA(box, "zemtar.buttons") == nullptr) {
     SetPropA(box, "zemtar.buttons", reinterpret_cast<HANDLE>(1));
     g_button_states->push_back({IsWindowEnabled(GetDlgItem(g_dialog, IDOK)) != FALSE,
                                 IsWindowEnabled(GetDlgItem(g_dialog, IDCANCEL)) != FALSE});

@@ -1,6 +1,7 @@
 #include "tests/win/support/test_support.h"
 
 #include <stdio.h>
+#include <string.h>
 
 namespace testing_support {
 
@@ -100,15 +101,19 @@ MessageBoxWatcher::~MessageBoxWatcher() {
   g_watcher = nullptr;
 }
 
+bool IsOwnMessageBox(HWND window) {
+  char class_name[32] = {0};
+  return window != nullptr && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId() &&
+         GetClassNameA(window, class_name, sizeof class_name) != 0 &&
+         strcmp(class_name, "#32770") == 0 && GetDlgItem(window, 0xFFFF) != nullptr;
+}
+
 LRESULT CALLBACK MessageBoxWatcher::Hook(int code, WPARAM wparam, LPARAM lparam) {
   MessageBoxWatcher* self = g_watcher;
   if (code == HCBT_ACTIVATE && self != nullptr) {
     HWND window = reinterpret_cast<HWND>(wparam);
-    char class_name[32] = {0};
-    GetClassNameA(window, class_name, sizeof class_name);
     HWND text_control = GetDlgItem(window, 0xFFFF);
-    if (strcmp(class_name, "#32770") == 0 && text_control != nullptr &&
-        GetPropA(window, "zemtar.seen") == nullptr) {
+    if (IsOwnMessageBox(window) && GetPropA(window, "zemtar.seen") == nullptr) {
       SetPropA(window, "zemtar.seen", reinterpret_cast<HANDLE>(1));
       SeenBox box;
       char buffer[2048] = {0};

@@ -49,6 +49,13 @@ struct SeenBox {
   UINT answered;  // the command posted back (IDYES, IDNO, IDOK, ...)
 };
 
+// True for a message box (or another #32770 dialog with a 0xFFFF static)
+// that belongs to the calling thread. A WH_CBT hook needs the thread check:
+// Wine calls it for activations of other programs' windows too (when one of
+// this thread's windows goes and the foreground is elsewhere, the next window
+// in line is activated from here) and with no window at all.
+bool IsOwnMessageBox(HWND window);
+
 // Watches message boxes (and other #32770 dialogs with a 0xFFFF static) that
 // open on this thread through a WH_CBT hook, records caption and text, and
 // answers each one with the next scripted answer (IDOK when none is left).
