@@ -6,10 +6,9 @@
 // another test program's box in parallel runs. The test makes the same call.
 #include <gtest/gtest.h>
 
-#include <string.h>
-
 #include <string>
 
+#include "tests/win/e2e/window_driver.h"
 #include "tests/win/support/test_support.h"
 #include "tests/win/support/time_scale.h"
 
@@ -18,35 +17,8 @@ namespace {
 using testing_support::IsOwnMessageBox;
 using testing_support::MessageBoxWatcher;
 using testing_support::ProgramFolder;
+using testing_support::PumpMessages;
 using testing_support::ScaledMs;
-
-struct Search {
-  DWORD pid;
-  HWND found;
-};
-
-// An EnumWindows callback: stdcall on 32-bit Windows.
-BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM param) {
-  Search* search = reinterpret_cast<Search*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  char class_name[32] = {0};
-  GetClassNameA(window, class_name, sizeof class_name);
-  if (pid == search->pid && IsWindowVisible(window) && strcmp(class_name, "#32770") == 0) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-void Pump(DWORD ms) {
-  DWORD start = GetTickCount();
-  while (GetTickCount() - start < ms) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    Sleep(10);
-  }
-}
 
 TEST(MessageBoxWatcher, LeavesAnotherProgramsBoxAlone) {
   std::string program = ProgramFolder() + "\\foreign_box.exe";
@@ -57,18 +29,12 @@ TEST(MessageBoxWatcher, LeavesAnotherProgramsBoxAlone) {
                              nullptr, &startup, &process))
       << GetLastError();
   CloseHandle(process.hThread);
-  Search search = {process.dwProcessId, nullptr};
-  DWORD start = GetTickCount();
-  while (search.found == nullptr && GetTickCount() - start < ScaledMs(20000)) {
-    Sleep(20);
-    EnumWindows(FindVisibleDialog, reinterpret_cast<LPARAM>(&search));
-  }
-  HWND box = search.found;
+  HWND box = window_driver::WaitForWindow(process.dwProcessId, window_driver::IsMessageBox);
   if (box != nullptr) {
     EXPECT_FALSE(IsOwnMessageBox(box));
     MessageBoxWatcher watcher;
     SetActiveWindow(box);
-    Pump(ScaledMs(300));
+    PumpMessages(ScaledMs(300));
     EXPECT_TRUE(IsWindowVisible(box)) << "the other program's box was answered";
     EXPECT_TRUE(watcher.seen().empty());
     PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
